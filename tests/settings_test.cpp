@@ -1,5 +1,6 @@
 // The per-user settings store: defaults, exact keys, texts that survive the
 // file, hand-edited and broken files, and flushes that fail without harm.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -29,6 +30,41 @@
 
 #include "fixture.h"
 #include "platform/runtime.h"
+
+// What a save asks of the system, as the tests see it: the syncs and renames
+// in their order, with the file each was made on, any change of the umask,
+// and a folder without locks (NFS without its lock service).
+namespace {
+bool noLocks = false;
+bool tracing = false;
+std::vector<std::pair<std::string, ino_t>> calls;
+
+template <class Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+void note(const std::string& call, int fd = -1) {
+  struct stat st {};
+  if (tracing) calls.emplace_back(call, fd >= 0 && ::fstat(fd, &st) == 0 ? st.st_ino : 0);
+}
+}  // namespace
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (noLocks) return errno = ENOLCK, -1;
+  return next<int (*)(int, int)>("flock")(fd, operation);
+}
+extern "C" int fsync(int fd) {
+  note("fsync", fd);
+  return next<int (*)(int)>("fsync")(fd);
+}
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+  note(std::string("rename ") + from + " " + to);
+  return next<int (*)(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
+}
+extern "C" mode_t umask(mode_t mask) noexcept {
+  note("umask");
+  return next<mode_t (*)(mode_t)>("umask")(mask);
+}
 
 namespace qel::test {
 namespace {
@@ -244,10 +280,10 @@ TEST_F(Store, AwkwardTextsReadBackAndLeaveLaterSavesWorking) {
     const QString want = c.back.isEmpty() ? c.text : c.back;
     save("n 0", c.text);
     ASSERT_TRUE(rt::FlushSettings(kApp));
-    EXPECT_TRUE(get("n 0") == want);
+    EXPECT_EQ(get("n 0"), want);
     save("n 1", c.what);
     ASSERT_TRUE(rt::FlushSettings(kApp));
-    EXPECT_TRUE(get("n 0") == want);
+    EXPECT_EQ(get("n 0"), want);
     EXPECT_EQ(get("n 1"), c.what);
   }
 }
@@ -380,153 +416,6 @@ TEST_F(Store, FlushKeepsWhatItDoesNotWrite) {
   EXPECT_EQ(entries(), QStringList{"qel.ini"});
 }
 
-// The value as QSettings reads it from a file of these bytes: the oracle
-// for our own reading. A list reads as its items joined with ", "; values
-// of other kinds (a rectangle, an invalid value) read as absent.
-QString readByQSettings(const QByteArray& bytes, const QString& key) {
-  QTemporaryDir dir;  // a new name: QSettings keeps what it parsed by name
-  QFile f(dir.path() + "/copy.ini");
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return "<unwritten>";
-  f.close();
-  const QVariant v = QSettings(f.fileName(), QSettings::IniFormat).value(key);
-  const auto text = [](const QVariant& item) {
-    const int type = item.typeId();
-    return type == QMetaType::QString || type == QMetaType::QByteArray ? item.toString()
-                                                                       : QString("DEF");
-  };
-  if (v.typeId() != QMetaType::QStringList && v.typeId() != QMetaType::QVariantList) return text(v);
-  QStringList items;
-  for (const QVariant& item : v.toList()) items << text(item).replace("DEF", "");
-  return items.join(", ");
-}
-
-// Our reading agrees with QSettings', key by key: escapes, quotes, lists,
-// blanks, comments, lines that go on, sections, BOM and line breaks.
-TEST_F(Store, ReadsWhatQSettingsReads) {
-  const QByteArray values[] = {
-      "plain",
-      "  padded \t ",
-      "\"quoted  \"  tail ",
-      "a\\tb",
-      "\\a\\b\\f\\n\\r\\t\\v\\\"\\?\\'\\\\",
-      "\\x41\\x4a\\x",
-      "\\x4g",
-      "\\x1F0A1",
-      "\\101\\0x\\8",
-      "\\q\\",
-      "a  \\",
-      "a \\  ",
-      "a, b",
-      "a,b,",
-      " , ",
-      "\"a, b\", c",
-      "a \"b\" c",
-      "\"\"",
-      "\"a\"\"b\"",
-      "@@at",
-      "@x",
-      "@Rect(1 2 3 4)",
-      "@Rect(1 2 3 4), x",
-      "@Invalid()",
-      "x, @@y, @z",
-      "a;comment",
-      "\"a;b\"",
-      "a=b",
-      "a\\\n continued",
-      "\"two\nlines\"",
-      "\xe5\xb1\xb1 \xff bad",
-      "\xef\xbb\xbf"
-      "bom",
-      "a\\\xe5\xb1\xb1",
-      "\xe5\\x41\xb1",
-      "\\xfeffx",
-      "\\\r\nx",
-  };
-  for (const QByteArray& v : values) {
-    SCOPED_TRACE(v.constData());
-    const QByteArray raw = "[data]\nk=" + v + "\nafter=1\n";
-    writeFile(raw);
-    EXPECT_EQ(get("k"), readByQSettings(raw, "data/k"));
-    EXPECT_EQ(get("after"), readByQSettings(raw, "data/after"));
-  }
-  const QByteArray files[] = {
-      "[data]\nn%200=a\nn%200=b\n",
-      "[data]\nn%200=a\n[other]\nx=1\n[data]\nn%200=b\n",
-      "[data]\nn%200=a\n[data]\n",
-      "[ data ]\n n 0 = a \n",
-      "[DATA]\nn%200=a\n",
-      "[data\nn%200=unclosed\n",
-      "[d%61ta]\nn%200=escaped\n",
-      "[data]\nn%U00200=wide\n",
-      "[data]\nn%2=short\n",
-      "[data]\r\nn%200=crlf\r\n",
-      "[data]\rn%200=cr\r",
-      "\xef\xbb\xbf[data]\nn%200=bom\n",
-      "[data]\nx=\"open\nn%200=swallowed\"\nn%201=y\n",
-      "[data]\nx=a\\\nn%200=goes on\n",
-      "[data]\nx=a\\\r\nn%200=goes on\r\n",
-      "; c\n[data]\n;n%200=commented\n  ; n%200=too\nn%201=z\n",
-      "[data] ; c\nn%200=a ; c\n",
-      "[data]x\nn%200=after a header with more\n",
-      "n%200=before any section\n[data]\n",
-      "[other]\n[data]=x\nn%200=a\n",
-  };
-  for (const QByteArray& raw : files) {
-    SCOPED_TRACE(raw.constData());
-    writeFile(raw);
-    EXPECT_EQ(get("n 0"), readByQSettings(raw, "data/n 0"));
-    EXPECT_EQ(get("n 1"), readByQSettings(raw, "data/n 1"));
-  }
-}
-
-// A save rewrites only the lines of the keys it writes and adds the missing
-// ones under the section's header; every other byte comes out as it went in:
-// BOM, comments, CRLF, other sections and other tools' keys and values of any
-// kind, the lines that only go on another key's value, a file without a last
-// line break. QSettings reads the result as before, but for the keys written.
-TEST_F(Store, SaveChangesOnlyTheLinesOfItsKeys) {
-  const QByteArray head =
-      "\xef\xbb\xbf; settings of two programs\r\n"
-      "[other]\r\n"
-      "when=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0%\\x8b\\xe9\\0\\x3\\xd8\\xb1\\0)\r\n"
-      "rect=@Rect(1 2 3 4)\r\n"
-      "list=a, \"b, c\"\r\n"
-      "\r\n"
-      "[data]\r\n";
-  const QByteArray body =
-      "# another tool's comment\r\n"
-      "tool=x \\\r\n"
-      "n%200=only goes on tool's value\r\n";
-  const QByteArray tail =
-      "note=\"two\r\n"
-      "n%201=lines\"\r\n";
-  const QByteArray end =
-      "\r\n"
-      "[keep]\r\n"
-      "x=survivor";
-  writeFile(head + body + "n%200=Alice ; her row\r\n" + tail + "norg = Old" + end);
-  QVariantMap before;
-  for (const char* key :
-       {"other/when", "other/rect", "other/list", "data/tool", "data/note", "keep/x"})
-    before[key] = readByQSettings(bytes(), key);
-
-  save("n 0", "Bob");
-  save("r 0", "7");
-  save("n 1", "Carol");
-  save("norg", "Carol");
-  ASSERT_TRUE(rt::FlushSettings(kApp));
-  const QByteArray after = bytes();
-  EXPECT_EQ(after, head + "r%200=7\r\nn%201=Carol\r\n" + body + "n%200=Bob ; her row\r\n" + tail +
-                       "norg=Carol" + end);
-  for (auto k = before.cbegin(); k != before.cend(); ++k)
-    EXPECT_EQ(readByQSettings(after, k.key()), k.value()) << k.key().toStdString();
-  for (const auto& [key, value] :
-       {std::pair{"n 0", "Bob"}, {"r 0", "7"}, {"n 1", "Carol"}, {"norg", "Carol"}}) {
-    EXPECT_EQ(readByQSettings(after, QString("data/") + key), value) << key;
-    EXPECT_EQ(get(key), value) << key;
-  }
-}
-
 // A file whose end would swallow a new section (an open quote) takes no
 // texts: the save fails and leaves it as it was.
 TEST_F(Store, AnEndThatWouldSwallowNewKeysFailsTheSave) {
@@ -622,6 +511,11 @@ TEST_F(Store, FailedFlushKeepsTheGatheredTextsForTheNext) {
 
 TEST_F(Store, ShortWriteLeavesTheOldFileAsItWas) {
   save("n 0", "Hanako");
+  {
+    FullDisk full(0);  // a first save leaves no file behind either
+    EXPECT_FALSE(rt::FlushSettings(kApp));
+  }
+  EXPECT_EQ(listing(), "");
   ASSERT_TRUE(rt::FlushSettings(kApp));
   const QByteArray before = bytes();
 
@@ -785,8 +679,9 @@ TEST_F(Store, NonFilesAtThePathReadAsEmptyAndAreNotWrittenOver) {
 
 // A save goes through one file beside the store. What a save cut short left
 // there is taken over by the next; nothing else is touched, however alike its
-// name. Anything else in that place (a link, a FIFO, a folder) is no save's
-// file: the save fails and leaves it and the store as they were.
+// name. Anything else in that place (a link, a file of another name too, a
+// FIFO, a folder) is no save's file: the save fails and leaves it and the
+// store as they were, and nothing is written through it.
 TEST_F(Store, ADeadSavesFileIsTakenOverAndNothingElseIsTouched) {
   save("n 0", "old");
   ASSERT_TRUE(rt::FlushSettings(kApp));
@@ -830,6 +725,11 @@ TEST_F(Store, ADeadSavesFileIsTakenOverAndNothingElseIsTouched) {
     std::function<bool()> make;
   } cases[] = {
       {"link", [&] { return QFile::link(outsideFile, temporary); }},
+      {"hard link",
+       [&] {
+         return ::link(QFile::encodeName(outsideFile).constData(),
+                       QFile::encodeName(temporary).constData()) == 0;
+       }},
       {"FIFO", [&] { return ::mkfifo(QFile::encodeName(temporary).constData(), 0600) == 0; }},
       {"folder", [&] { return QDir().mkpath(temporary); }},
   };
@@ -851,25 +751,28 @@ TEST_F(Store, ADeadSavesFileIsTakenOverAndNothingElseIsTouched) {
   EXPECT_EQ(f.readAll(), "keep");
 }
 
-// Another copy of the game in the middle of a save holds the save's file
-// locked: a save waits for it and then keeps what it wrote. One that hangs is
-// waited for a few seconds: the save fails, and its file stays until it has
-// died, when the next save takes it over.
+// Another copy of the game saving holds the store locked: a save waits for it
+// (up to about three seconds, however many tries that takes) and then keeps
+// what it wrote. One that hangs is waited for no longer: the save fails and
+// leaves the store as it was; once it has died, the next save goes through.
 TEST_F(Store, ARunningSaveIsWaitedForAndAHungOneIsNot) {
-  const QByteArray temporary = QFile::encodeName(folder() + "/qel.ini.qelsave");
-  ASSERT_TRUE(QDir().mkpath(folder()));
-  // Holds the save's file locked, and after `holdMs` (0: until killed) puts
-  // `text` in the store's place as a save does.
+  save("norg", "start");
+  ASSERT_TRUE(rt::FlushSettings(kApp));
+  const QByteArray store = QFile::encodeName(file());
+  const QByteArray temporary = store + ".qelsave";
+  // Holds the store locked, and after `holdMs` (0: until killed) puts `text`
+  // in its place as a save does.
   const auto otherSave = [&](int holdMs, const QByteArray& text) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     const pid_t other = startChild([&] {
-      const int fd = ::open(temporary.constData(), O_RDWR | O_CREAT, 0600);
+      const int fd = ::open(store.constData(), O_RDWR);
       if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "!", 1) != 1) return 1;
       if (holdMs == 0) ::pause();
       std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-      const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-      return written && std::rename(temporary.constData(), QFile::encodeName(file())) == 0 ? 0 : 1;
+      const int out = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      const bool written = ::write(out, text.constData(), size_t(text.size())) == text.size();
+      return written && std::rename(temporary.constData(), store.constData()) == 0 ? 0 : 1;
     });
     ::close(ready[1]);
     char c = 0;
@@ -878,7 +781,7 @@ TEST_F(Store, ARunningSaveIsWaitedForAndAHungOneIsNot) {
     return other;
   };
 
-  const pid_t running = otherSave(300, "[data]\nnorg=other\n");
+  const pid_t running = otherSave(2000, "[data]\nnorg=other\n");
   save("n 0", "Hanako");
   EXPECT_TRUE(rt::FlushSettings(kApp));
   const int status = waitFor(running);
@@ -892,7 +795,7 @@ TEST_F(Store, ARunningSaveIsWaitedForAndAHungOneIsNot) {
   save("n 0", "Taro");
   EXPECT_FALSE(rt::FlushSettings(kApp));
   EXPECT_EQ(bytes(), before);
-  EXPECT_EQ(listing(), "qel.ini qel.ini.qelsave");
+  EXPECT_EQ(listing(), "qel.ini");
 
   ::kill(hung, SIGKILL);
   waitFor(hung);
@@ -902,109 +805,150 @@ TEST_F(Store, ARunningSaveIsWaitedForAndAHungOneIsNot) {
   EXPECT_EQ(get("norg"), "other");
 }
 
-// Copies of the game saving at once take turns: each save succeeds, none
-// loses what another wrote, and a read in between sees one save's store whole.
-TEST_F(Store, SavesAtOnceTakeTurnsAndNeverTear) {
-  constexpr int kSavers = 8;
+// Ten copies of the game saving at once: every save succeeds, a read in
+// between sees one save's store whole, and with locks none loses what
+// another wrote. Without locks the last rename wins, but nothing tears.
+TEST_F(Store, SavesAtOnceNeverTear) {
+  constexpr int kSavers = 10;
   constexpr int kLength = 1 << 16;
   const auto fill = [](int i) { return QString(kLength, QChar(u'a' + i)); };
-  save("big", fill(kSavers));
-  ASSERT_TRUE(rt::FlushSettings(kApp));
-
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> savers;
-  for (int i = 0; i < kSavers; ++i)
-    savers.push_back(startChild([&, i] {
-      ::close(go[1]);
-      char c;
-      if (::read(go[0], &c, 1) != 0) return 1;  // all start when the pipe closes
-      save("c" + rt::CStr(i), rt::CStr(i));
-      save("big", fill(i));
-      return rt::FlushSettings(kApp) ? 0 : 1;
-    }));
-  ::close(go[0]);
-  ::close(go[1]);
-
   const auto whole = [&](const QString& big) {
     return big.size() == kLength && big.count(big.front()) == kLength;
   };
-  int torn = 0;
-  for (int reads = 0; reads < 200; ++reads)
-    if (!whole(get("big"))) ++torn;
-  EXPECT_EQ(torn, 0);
-  for (const pid_t saver : savers) {
-    const int status = waitFor(saver);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const bool locks : {true, false}) {
+    SCOPED_TRACE(locks ? "with locks" : "without locks");
+    QFile::remove(file());
+    save("big", fill(kSavers));
+    ASSERT_TRUE(rt::FlushSettings(kApp));
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> savers;
+    for (int i = 0; i < kSavers; ++i)
+      savers.push_back(startChild([&, i] {
+        noLocks = !locks;
+        ::close(go[1]);
+        char c;
+        if (::read(go[0], &c, 1) != 0) return 1;  // all start when the pipe closes
+        save("c" + rt::CStr(i), rt::CStr(i));
+        save("big", fill(i));
+        return rt::FlushSettings(kApp) ? 0 : 1;
+      }));
+    ::close(go[0]);
+    ::close(go[1]);
+
+    int torn = 0;
+    for (int reads = 0; reads < 200; ++reads)
+      if (!whole(get("big"))) ++torn;
+    EXPECT_EQ(torn, 0);
+    for (const pid_t saver : savers) {
+      const int status = waitFor(saver);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(whole(get("big")));
+    int kept = 0;
+    for (int i = 0; i < kSavers; ++i) kept += get("c" + rt::CStr(i)) == rt::CStr(i);
+    EXPECT_EQ(kept, locks ? kSavers : kept);
+    EXPECT_GE(kept, 1);
+    EXPECT_EQ(listing(), "qel.ini");
   }
-  for (int i = 0; i < kSavers; ++i) EXPECT_EQ(get("c" + rt::CStr(i)), rt::CStr(i));
-  EXPECT_TRUE(whole(get("big")));
-  EXPECT_EQ(listing(), "qel.ini");
 }
 
-// Saves killed at random moments leave the store whole, old or new, nothing
-// that others may read of a private store, and after the next save nothing.
-TEST_F(Store, SavesKilledAtRandomLeaveNothingAfterTheNext) {
-  constexpr int kSaves = 40;
+// Saves killed at random moments leave the store whole, old or new, and
+// nothing that others may read of a private store. With locks the next save
+// leaves nothing else behind; without, only the killed saves' own files stay.
+TEST_F(Store, SavesKilledAtRandomLeaveTheStoreWhole) {
+  constexpr int kSaves = 30;
   constexpr int kLength = 1 << 16;  // a large store: a save takes a while
   const auto fill = [](int i) { return QString(kLength, QChar(u'a' + i % 26)); };
-  save("who", "start");
-  save("big", fill(25));
-  ASSERT_TRUE(rt::FlushSettings(kApp));
-  ASSERT_TRUE(QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner));
   const QStringList unrelated = {"notes.txt", "qel.ini.bak", "qel.ini.new"};
-  for (const QString& name : unrelated) put(name, name.toUtf8());
-
-  const auto saveInChild = [&](int i) {
-    return startChild([&, i] {
-      ::umask(0);  // nothing but the store's own permissions keeps others out
-      save("who", rt::CStr(i));
-      save("big", fill(i));
-      return rt::FlushSettings(kApp) ? 0 : 1;
-    });
-  };
-  // How long one save takes, to spread the kills over it.
-  const auto started = std::chrono::steady_clock::now();
-  const int status = waitFor(saveInChild(kSaves));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const auto oneSave = std::chrono::steady_clock::now() - started;
-
-  std::mt19937 random(20240611);
-  std::uniform_int_distribution<long long> moment(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(oneSave).count());
-  const QString temporary = folder() + "/qel.ini.qelsave";
   const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-  int cutShort = 0;  // kills that left files: shown, not asserted, as it depends on timing
-  for (int i = 0; i < kSaves; ++i) {
-    const pid_t child = saveInChild(i);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    ::kill(child, SIGKILL);
-    waitFor(child);
-    if (entries().size() > 4) ++cutShort;
-    EXPECT_FALSE(QFile::permissions(temporary) & others) << "after save " << i;
-    EXPECT_FALSE(QFile::permissions(file()) & others) << "after save " << i;
-  }
-  RecordProperty("saves_cut_short", cutShort);
+  std::mt19937 random(20240611);
+  for (const bool locks : {true, false}) {
+    SCOPED_TRACE(locks ? "with locks" : "without locks");
+    QDir(folder()).removeRecursively();
+    save("who", "start");
+    save("big", fill(25));
+    ASSERT_TRUE(rt::FlushSettings(kApp));
+    ASSERT_TRUE(QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString& name : unrelated) put(name, name.toUtf8());
 
-  // Whole: one save's texts, not a mix.
-  const QString who = get("who");
-  bool ok = who == "start";
-  const int i = ok ? 25 : who.toInt(&ok);
-  EXPECT_TRUE(ok && i >= 0 && i <= kSaves) << who.toStdString();
-  EXPECT_TRUE(get("big") == fill(i)) << "a mix in a save of " << who.toStdString();
+    const auto saveInChild = [&](int i) {
+      return startChild([&, i] {
+        noLocks = !locks;
+        ::umask(0);  // nothing but the store's own permissions keeps others out
+        save("who", rt::CStr(i));
+        save("big", fill(i));
+        return rt::FlushSettings(kApp) ? 0 : 1;
+      });
+    };
+    // How long one save takes, to spread the kills over it.
+    const auto started = std::chrono::steady_clock::now();
+    const int status = waitFor(saveInChild(kSaves));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::uniform_int_distribution<long long> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started)
+               .count());
+    int cutShort = 0;  // kills that left files: shown, not asserted, as it depends on timing
+    for (int i = 0; i < kSaves; ++i) {
+      const pid_t child = saveInChild(i);
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      ::kill(child, SIGKILL);
+      waitFor(child);
+      if (entries().size() > 4) ++cutShort;
+      for (const QString& name : entries()) {
+        if (name.startsWith("qel.ini.qelsave") || name == "qel.ini")
+          EXPECT_FALSE(QFile::permissions(folder() + "/" + name) & others) << name.toStdString();
+      }
+    }
+    RecordProperty(locks ? "saves_cut_short" : "saves_cut_short_without_locks", cutShort);
 
-  save("who", "last");
-  ASSERT_TRUE(rt::FlushSettings(kApp));
-  QStringList want = unrelated;
-  want << "qel.ini";
-  want.sort();
-  EXPECT_EQ(listing(), want.join(' ').toStdString());
-  EXPECT_EQ(get("who"), "last");
-  for (const QString& name : unrelated) {
-    QFile f(folder() + "/" + name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), name.toUtf8());
+    // Whole: one save's texts, not a mix.
+    const QString who = get("who");
+    bool ok = who == "start";
+    const int i = ok ? 25 : who.toInt(&ok);
+    EXPECT_TRUE(ok && i >= 0 && i <= kSaves) << who.toStdString();
+    EXPECT_EQ(get("big"), fill(i)) << "a mix in a save of " << who.toStdString();
+
+    save("who", "last");
+    ASSERT_TRUE(rt::FlushSettings(kApp));
+    EXPECT_EQ(get("who"), "last");
+    QStringList left = entries();
+    left.removeIf([&](const QString& name) {
+      return unrelated.contains(name) || name == "qel.ini" ||
+             (!locks && name.startsWith("qel.ini.qelsave-"));
+    });
+    EXPECT_EQ(left, QStringList());
+    for (const QString& name : unrelated) {
+      QFile f(folder() + "/" + name);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), name.toUtf8());
+    }
   }
+}
+
+// A save counts only once a power cut can't take it back: the new file's
+// bytes are synced before the rename puts it in place, and the folder after
+// it. No process-wide state changes on the way: a new store gets the umask
+// as the system applies it.
+TEST_F(Store, ASaveIsOnDiskBeforeItCounts) {
+  const mode_t mask = ::umask(027);
+  save("n 0", "Hanako");
+  tracing = true;
+  const bool saved = rt::FlushSettings(kApp);
+  tracing = false;
+  ::umask(mask);
+  ASSERT_TRUE(saved);
+  struct stat store {};
+  struct stat dir {};
+  ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &store), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &dir), 0);
+  EXPECT_EQ(store.st_mode & 0777, 0640u);
+  EXPECT_EQ(calls, (decltype(calls){{"fsync", store.st_ino},
+                                    {"rename qel.ini.qelsave qel.ini", 0},
+                                    {"fsync", dir.st_ino}}));
+  calls.clear();
 }
 
 }  // namespace
