@@ -848,8 +848,10 @@ TEST_F(Store, SavesAtOnceNeverTear) {
     EXPECT_TRUE(whole(get("big")));
     int kept = 0;
     for (int i = 0; i < kSavers; ++i) kept += get("c" + rt::CStr(i)) == rt::CStr(i);
-    EXPECT_EQ(kept, locks ? kSavers : kept);
     EXPECT_GE(kept, 1);
+    if (locks) {
+      EXPECT_EQ(kept, kSavers);
+    }
     EXPECT_EQ(listing(), "qel.ini");
   }
 }
