@@ -184,3 +184,18 @@ class FullDisk {
 };
 
 }  // namespace qel::test
+
+// Texts shown as text in a failure, where gtest would show their bytes.
+// Beside the places of Qt's own types, so that gtest finds them.
+inline void PrintTo(const QString& s, std::ostream* o) {
+  *o << ::testing::PrintToString(s.toStdString());
+  // A lone surrogate has no UTF-8 of its own: the code units tell it apart.
+  if (!QStringView(s).isValidUtf16()) {
+    *o << " (UTF-16:";
+    for (const QChar c : s) *o << ' ' << QString::number(c.unicode(), 16).toStdString();
+    *o << ")";
+  }
+}
+inline void PrintTo(const QByteArray& b, std::ostream* o) {
+  *o << ::testing::PrintToString(b.toStdString());
+}
