@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "program/Windows.h"
+#include "ranking/fRank.h"
 #include "table/Module2.h"
 #include "table/Qel.h"
 #include "table/TableGeometry.h"
@@ -133,31 +134,25 @@ inline std::vector<Integer> stockRing() {
   return ring;
 }
 
-// One row of the ranking: name, emptied columns, play time, date.
-struct RankRow {
-  QString name, cols, time, date;
-  bool operator==(const RankRow&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& o, const RankRow& r) {
-  return o << "(" << r.name.toStdString() << ", " << r.cols.toStdString() << ", "
-           << r.time.toStdString() << ", " << r.date.toStdString() << ")";
-}
 inline const RankRow kEmptyRow{"none", "0", "99:99:99", "0000/00/00 00:00:00"};
+
+// The ten rows of a ranking: the rows given, empty rows after them.
+inline std::vector<RankRow> tenRows(std::vector<RankRow> rows) {
+  rows.resize(10, kEmptyRow);
+  return rows;
+}
 
 // Fills the ranking table in memory: the rows given, empty rows after them.
 inline void setRanking(const std::vector<RankRow>& rows) {
-  Module2& m = M();
-  for (size_t i = 0; i <= 9; ++i) {
-    const RankRow& r = i < rows.size() ? rows[i] : kEmptyRow;
-    m.RankName[i] = r.name;
-    m.RankCols[i] = r.cols;
-    m.RankTime[i] = r.time;
-    m.RankDate[i] = r.date;
-  }
+  const std::vector<RankRow> all = tenRows(rows);
+  for (int i = 0; i <= 9; ++i) M().SetRankRow(i, all[static_cast<size_t>(i)]);
 }
-inline RankRow rankRow(size_t i) {
-  const Module2& m = M();
-  return {m.RankName[i], m.RankCols[i], m.RankTime[i], m.RankDate[i]};
+inline RankRow rankRow(int i) { return M().RankRowAt(i); }
+// What screen row i of the ranking window holds for "OK": the name from the
+// box, the rest from the labels.
+inline RankRow screenRow(const fRank& w, int i) {
+  return {w.txtName[i]->Text(), w.lblRetsu[i]->Caption(), w.lblTime[i]->Caption(),
+          w.lblDate[i]->Caption()};
 }
 
 // While it lives, files of this process can grow to `limit` bytes only: the
@@ -184,6 +179,13 @@ class FullDisk {
 };
 
 }  // namespace qel::test
+
+namespace qel {
+inline void PrintTo(const RankRow& r, std::ostream* o) {
+  *o << "(" << ::testing::PrintToString(r.name) << ", " << r.cols.toStdString() << ", "
+     << r.time.toStdString() << ", " << r.date.toStdString() << ")";
+}
+}  // namespace qel
 
 // Texts shown as text in a failure, where gtest would show their bytes.
 // Beside the places of Qt's own types, so that gtest finds them.

@@ -30,11 +30,6 @@ const QString kToday = "2026/12/10 10:00:00";  // the fixture's clock
 
 using Row = RankRow;
 const Row& kEmpty = kEmptyRow;
-// What screen row i holds for "OK": the name from the box, the rest from the labels.
-Row screenRow(const fRank& w, int i) {
-  return {w.txtName[i]->Text(), w.lblRetsu[i]->Caption(), w.lblTime[i]->Caption(),
-          w.lblDate[i]->Caption()};
-}
 Row row(int i, const QString& cols, const QString& time) {
   return {QString("p%1").arg(i), cols, time,
           QString("2026/01/%1 12:00:00").arg(i + 1, 2, 10, QChar('0'))};
@@ -99,12 +94,6 @@ class RankFixture : public ProgramFixture {
   }
 };
 
-// The row whose name box marks a new result; -1 for none.
-int newRow(const fRank& w) {
-  for (int i = 0; i <= 9; ++i)
-    if (w.txtName[i]->BackColor() == kNewRow) return i;
-  return -1;
-}
 QString at(QTime t) { return "2026/12/10 " + t.toString("hh:mm:ss"); }
 
 using RankWindow = RankFixture;
@@ -221,9 +210,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
       EXPECT_EQ(w.lblName[c.p]->Caption(), M().RankName[c.p]);
     }
     // The table itself waits for "OK".
-    for (int i = 0; i <= 9; ++i)
-      EXPECT_EQ(rankRow(i), (Row{before.RankName[i], before.RankCols[i], before.RankTime[i],
-                                 before.RankDate[i]}));
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), before.RankRowAt(i));
     EXPECT_EQ(w.form.topmost(), c.p < 10);
     if (c.p < 10) expectCentred(w);
     EXPECT_TRUE(w.form.Visible());
@@ -260,7 +247,7 @@ TEST_F(RankWindow, TheMenusDisplayOnlyBringsItForwardAndOkLoadsItAfreshNextTime)
   q.mnuScore->trigger();
   EXPECT_EQ(RankForm(), first);
   EXPECT_EQ(M().RankViewOnly, 1);
-  EXPECT_EQ(newRow(*first), 0);
+  EXPECT_EQ(first->NewRow(), 0);
   EXPECT_EQ(first->txtName[0]->Text(), "Ken");
   EXPECT_EQ(first->lblRetsu[0]->Caption(), "3");
 
@@ -344,12 +331,9 @@ TEST_F(Confirm, OkStoresEveryKeyAndTheNextStartReadsThemBack) {
   w.Command1->press();
 
   std::vector<Row> expected;
-  auto old = [&](int i) {
-    return Row{before.RankName[i], before.RankCols[i], before.RankTime[i], before.RankDate[i]};
-  };
-  for (int i = 0; i < 3; ++i) expected.push_back(old(i));
+  for (int i = 0; i < 3; ++i) expected.push_back(before.RankRowAt(i));
   expected.push_back({QString::fromUtf8(" 花子 "), "5", "00:03:20", kToday});
-  for (int i = 3; i < 9; ++i) expected.push_back(old(i));  // the old row 9 drops out
+  for (int i = 3; i < 9; ++i) expected.push_back(before.RankRowAt(i));  // the old row 9 drops out
   const char* letters = "nrtd";
   for (int i = 0; i <= 9; ++i) {
     const Row& e = expected[i];
@@ -423,9 +407,7 @@ TEST_F(Confirm, NameComesOnlyFromTheNewRow) {
     EXPECT_EQ(M().RankViewOnly, 0);
     EXPECT_EQ(QelForm().GameOver == 0, c.newGame);
     if (!c.table.empty()) {
-      for (int i = 0; i <= 9; ++i)
-        EXPECT_EQ(rankRow(i), (Row{before.RankName[i], before.RankCols[i], before.RankTime[i],
-                                   before.RankDate[i]}));
+      for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), before.RankRowAt(i));
     } else {
       // The empty name is what the next new row offers.
       setResult(7, 5);
@@ -621,7 +603,7 @@ TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
     ASSERT_NE(RankForm(), nullptr);
     fRank& w = *RankForm();
     EXPECT_EQ(M().RankViewOnly, 0);
-    EXPECT_EQ(newRow(w), 1);
+    EXPECT_EQ(w.NewRow(), 1);
     EXPECT_EQ(screenRow(w, 1),
               (Row{"Qel", QString::number(cols), "00:03:00", at(QTime(10, 3, 0))}));
     EXPECT_TRUE(w.form.Visible());
@@ -665,7 +647,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
     setRanking(c.table);
     giveUpAt(q, 5, firstEnd);
     ASSERT_NE(RankForm(), nullptr);
-    const int placed = newRow(*RankForm());
+    const int placed = RankForm()->NewRow();
     ASSERT_GE(placed, 0);
     RankForm()->txtName[placed]->setText("Hanako");
     q.Startbtn->press();
@@ -679,7 +661,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
     ASSERT_NE(RankForm(), nullptr);
     fRank& w = *RankForm();
     EXPECT_EQ(screenRow(w, c.firstAt), first);
-    EXPECT_EQ(newRow(w), c.secondAt);
+    EXPECT_EQ(w.NewRow(), c.secondAt);
     EXPECT_TRUE(messages.isEmpty());
     const Row second{"Jiro", QString::number(c.secondCols), "00:05:00", at(secondEnd)};
     if (c.secondAt >= 0) {

@@ -198,8 +198,8 @@ TEST_F(ScoringRoad, AGiveUpWhileTheRankingIsOpenIsPlacedAndStored) {
 
     ResetProgram();
     Main();
-    for (size_t i = 0; i <= 9; ++i)
-      EXPECT_EQ(rankRow(i), i < c.stored.size() ? c.stored[i] : kEmptyRow) << i;
+    const std::vector<RankRow> stored = tenRows(c.stored);
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), stored[size_t(i)]) << i;
     EXPECT_EQ(M().LastPlayerName, later);
   }
 }

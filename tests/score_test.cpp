@@ -185,7 +185,7 @@ TEST_F(Win, LastRemovalWinsWithoutCompactionAndOpensTheRanking) {
   EXPECT_TRUE(messages.isEmpty());
   ASSERT_NE(RankForm(), nullptr);
   EXPECT_TRUE(RankForm()->form.Visible());
-  EXPECT_EQ(RankForm()->txtName[0]->BackColor(), kNewRow);
+  EXPECT_EQ(RankForm()->NewRow(), 0);
   EXPECT_EQ(RankForm()->lblRetsu[0]->Caption(), "7");
   EXPECT_EQ(RankForm()->lblTime[0]->Caption(), "00:04:37");
 }
@@ -254,7 +254,7 @@ TEST_F(Win, WhileTheRankingIsViewed) {
 
     ASSERT_NE(RankForm(), nullptr);
     const fRank& w = *RankForm();
-    EXPECT_EQ(w.txtName[0]->BackColor() == kNewRow, enters);
+    EXPECT_EQ(w.NewRow(), enters ? 0 : -1);
     EXPECT_EQ(w.txtName[0]->Visible(), enters);
     if (enters) {
       EXPECT_EQ(w.lblRetsu[0]->Caption(), "7");
@@ -357,7 +357,7 @@ TEST_F(GiveUp, ThatEntersLeavesTheTableLive) {
   EXPECT_EQ(rankRow(0), (RankRow{M().LastPlayerName, "5", "00:03:00", "2026/12/10 10:03:00"}));
   ASSERT_NE(RankForm(), nullptr);
   const fRank& w = *RankForm();
-  EXPECT_EQ(w.txtName[0]->BackColor(), kNewRow);
+  EXPECT_EQ(w.NewRow(), 0);
   EXPECT_EQ(w.lblRetsu[0]->Caption(), "7");
   EXPECT_EQ(w.lblTime[0]->Caption(), "00:04:00");
   EXPECT_EQ(w.lblRetsu[1]->Caption(), "5");

@@ -16,6 +16,21 @@ RankRowKeys RankKeys(int row) {
   return {"n" + digit, "r" + digit, "t" + digit, "d" + digit};
 }
 
+void Module2::SetRankRow(int i, const RankRow& row) {
+  RankName[i] = row.name;
+  RankCols[i] = row.cols;
+  RankTime[i] = row.time;
+  RankDate[i] = row.date;
+}
+
+void SaveRankRow(int i, const RankRow& row) {
+  const RankRowKeys key = RankKeys(i);
+  rt::SaveSetting(kStoreApp, kStoreSection, key.name, row.name);
+  rt::SaveSetting(kStoreApp, kStoreSection, key.cols, row.cols);
+  rt::SaveSetting(kStoreApp, kStoreSection, key.time, row.time);
+  rt::SaveSetting(kStoreApp, kStoreSection, key.date, row.date);
+}
+
 void Main() {
   Module2& m = M();
   rt::Randomize();

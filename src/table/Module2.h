@@ -13,6 +13,12 @@ namespace ui {
 class Form;
 }
 
+// One row of the ranking: name, emptied columns, play time, date of the result.
+struct RankRow {
+  QString name, cols, time, date;
+  bool operator==(const RankRow&) const = default;
+};
+
 struct Module2 {
   // Game state (main window only)
   table::PileCounts PileCount{};   // 0: stock, 1..7: columns
@@ -38,6 +44,9 @@ struct Module2 {
   std::array<QString, 10> RankTime{};
   std::array<QString, 10> RankDate{};
   QString LastPlayerName;
+
+  RankRow RankRowAt(int i) const { return {RankName[i], RankCols[i], RankTime[i], RankDate[i]}; }
+  void SetRankRow(int i, const RankRow& row);
 };
 
 // The one shared module of the running program.
@@ -53,6 +62,8 @@ struct RankRowKeys {
 };
 RankRowKeys RankKeys(int row);
 inline const QString kLastNameKey = QStringLiteral("norg");
+// Stores row i's four texts, to be written by the next FlushSettings.
+void SaveRankRow(int i, const RankRow& row);
 
 // Start-up: reads the ranking and the last name, loads and shows the main window.
 void Main();
