@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <csignal>
@@ -59,6 +60,11 @@ class ProgramFixture : public ::testing::Test {
   }
   // The main window as Main leaves it, without showing it.
   Qel& loadQel() { return LoadQel(); }
+  // A fresh program on an empty store: the start of a case in a table.
+  void freshStart() {
+    ResetProgram();
+    QFile::remove(rt::settingsFile(kStoreApp));
+  }
 
   QTemporaryDir store;
   QDateTime now;
@@ -142,10 +148,29 @@ inline std::vector<RankRow> tenRows(std::vector<RankRow> rows) {
   return rows;
 }
 
-// Fills the ranking table in memory: the rows given, empty rows after them.
+// Fills the ranking table, in memory and in the store, as a start-up that
+// read these rows leaves it (empty rows after them). On a store that can't
+// be written the rows wait to be written, as after a failed save, and are
+// read as stored.
 inline void setRanking(const std::vector<RankRow>& rows) {
   const std::vector<RankRow> all = tenRows(rows);
-  for (int i = 0; i <= 9; ++i) M().SetRankRow(i, all[static_cast<size_t>(i)]);
+  for (int i = 0; i <= 9; ++i) {
+    M().SetRankRow(i, all[static_cast<size_t>(i)]);
+    SaveRankRow(i, all[static_cast<size_t>(i)]);
+  }
+  rt::FlushSettings(kStoreApp);
+}
+// The ten rows as the store holds them.
+inline std::vector<RankRow> storedRanking() {
+  std::vector<RankRow> rows;
+  for (int i = 0; i <= 9; ++i) {
+    const RankRowKeys key = RankKeys(i);
+    const auto get = [](const QString& k) {
+      return rt::GetSetting(kStoreApp, kStoreSection, k, "<absent>");
+    };
+    rows.push_back({get(key.name), get(key.cols), get(key.time), get(key.date)});
+  }
+  return rows;
 }
 inline RankRow rankRow(int i) { return M().RankRowAt(i); }
 // What screen row i of the ranking window holds for "OK": the name from the

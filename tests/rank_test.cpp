@@ -63,6 +63,10 @@ QVariantMap storedFile() {
 QString stored(const QString& key) {
   return storedFile().value("data/" + key, "<absent>").toString();
 }
+QByteArray fileBytes(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Games finished by the handlers, on a table laid out as play leaves it.
 class RankFixture : public ProgramFixture {
@@ -180,7 +184,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     q.form.setLeft(3000);
     q.form.setTop(1500);
@@ -188,7 +192,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
     setResult(c.cols, c.secs);
     M().LastPlayerName = "Taro";
     const auto before = M();
-    ShowRank();
+    ShowRankForResult();
     ASSERT_NE(RankForm(), nullptr);
     const fRank& w = *RankForm();
 
@@ -292,9 +296,9 @@ TEST_F(RankWindow, UnloadedFromItsOwnHandlerItOutlivesTheHandler) {
 TEST_F(RankWindow, FocusStartsOnOkAndNeitherEnterNorCloseEndsIt) {
   loadQel().form.Show();
   setRanking({row(0, "7", "00:01:00")});
+  const QByteArray storedBefore = fileBytes(rt::settingsFile(kStoreApp));
   setResult(4, 100);
-  M().LastPlayerName = "Qel";
-  ShowRank();
+  ShowRankForResult();
   fRank& w = *RankForm();
   QApplication::setActiveWindow(w.form.widget());
   QCoreApplication::processEvents();
@@ -307,7 +311,7 @@ TEST_F(RankWindow, FocusStartsOnOkAndNeitherEnterNorCloseEndsIt) {
   QTest::keyClick(w.txtName[1]->widget(), Qt::Key_Enter);
   EXPECT_EQ(RankForm(), &w);
   EXPECT_EQ(w.txtName[1]->Text(), "x");  // the tab selected the offered name
-  EXPECT_FALSE(QFile::exists(rt::settingsFile(kStoreApp)));
+  EXPECT_EQ(fileBytes(rt::settingsFile(kStoreApp)), storedBefore);
 
   // Nor does the window manager's close: only "OK" closes it.
   EXPECT_FALSE(w.form.widget()->close());
@@ -392,7 +396,7 @@ TEST_F(Confirm, NameComesOnlyFromTheNewRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Main();
     setRanking(c.table);
     M().RankViewOnly = c.viewOnly;
@@ -519,11 +523,6 @@ TEST_F(Confirm, AwkwardNameAndForeignSectionAreStoredAndAgree) {
   EXPECT_EQ(storedFile().value("other/k").toString(), bom + "x");
 }
 
-QByteArray fileBytes(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_F(Confirm, AFullDiskLeavesTheStoredRankingWhole) {
   Main();
   setRanking({row(0, "7", "00:01:00")});
@@ -549,9 +548,11 @@ TEST_F(Confirm, AFullDiskLeavesTheStoredRankingWhole) {
   EXPECT_EQ(rankRow(0), (Row{"Saburo", "7", "00:00:05", kToday}));
   EXPECT_EQ(rankRow(1), row(0, "7", "00:01:00"));
 
-  // With room again the next confirmation stores the table whole.
+  // The next window still shows the row, and with room again its "OK"
+  // stores the table whole.
   M().RankViewOnly = 1;
   ShowRank();
+  EXPECT_EQ(screenRow(*RankForm(), 0), (Row{"Saburo", "7", "00:00:05", kToday}));
   RankForm()->Command1->press();
   EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(stored("n 0"), "Saburo");
@@ -592,10 +593,9 @@ using ResultWhileOpen = RankFixture;
 TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
   for (const Integer cols : {Integer{2}, Integer{7}}) {
     SCOPED_TRACE(cols == 7 ? "a win" : "a Give Up");
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     setRanking({row(0, "7", "00:01:00")});
-    M().LastPlayerName = "Qel";
     q.mnuScore->trigger();
     ASSERT_NE(RankForm(), nullptr);
     finishAt(q, cols, QTime(10, 3, 0));
@@ -642,7 +642,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
   const QTime firstEnd(10, 3, 0), secondEnd(10, 5, 0), ok(10, 6, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     setRanking(c.table);
     giveUpAt(q, 5, firstEnd);
@@ -684,6 +684,68 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
     // A game starts only from the idle table the second result left.
     EXPECT_EQ(M().StartTime, c.secondAt >= 0 ? dayTime(10, 6, 0) : dayTime(10, 5, 0));
     EXPECT_TRUE(q.cmdGiveUp->Visible());
+  }
+}
+
+// Another copy of the game confirms its ranking window: the store gets these
+// rows and this name, while this copy's table stays as it was.
+void anotherCopyStores(const std::vector<Row>& rows, const QString& name) {
+  const std::vector<Row> all = tenRows(rows);
+  for (int i = 0; i <= 9; ++i) SaveRankRow(i, all[size_t(i)]);
+  rt::SaveSetting(kStoreApp, kStoreSection, kLastNameKey, name);
+  ASSERT_TRUE(rt::FlushSettings(kStoreApp));
+}
+
+using TwoCopies = RankFixture;
+
+// The menu's display shows the rows as stored when it opens, and its "OK"
+// keeps a row that another copy stored since this one started.
+TEST_F(TwoCopies, TheMenusDisplayShowsAndKeepsTheOtherCopysRows) {
+  Main();
+  const std::vector<Row> theirs = tenRows({row(0, "7", "00:01:00")});
+  ASSERT_NO_FATAL_FAILURE(anotherCopyStores(theirs, "Other"));
+  QelForm().mnuScore->trigger();
+  ASSERT_NE(RankForm(), nullptr);
+  for (int i = 0; i <= 9; ++i) EXPECT_EQ(screenRow(*RankForm(), i), theirs[size_t(i)]) << i;
+  RankForm()->Command1->press();
+  EXPECT_EQ(storedRanking(), theirs);
+  EXPECT_EQ(stored("norg"), "Other");
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A result is tested and placed against the rows as stored at its end,
+// offered the name stored last, and "OK" keeps the other copy's rows.
+TEST_F(TwoCopies, AResultIsRankedAmongTheOtherCopysRows) {
+  struct Case {
+    const char* what;
+    std::vector<Row> theirs;
+    std::vector<Row> after;  // empty: the result does not enter
+  } cases[] = {
+      {"placed among them",
+       {row(0, "7", "00:01:00"), row(1, "5", "00:02:00")},
+       {row(0, "7", "00:01:00"),
+        {"Other", "6", "00:03:00", at(QTime(10, 3, 0))},
+        row(1, "5", "00:02:00")}},
+      {"no longer enters", std::vector<Row>(10, row(0, "7", "00:01:00")), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshStart();
+    Main();
+    Qel& q = QelForm();
+    ASSERT_NO_FATAL_FAILURE(anotherCopyStores(c.theirs, "Other"));
+    giveUpAt(q, 6, QTime(10, 3, 0));
+    if (c.after.empty()) {
+      EXPECT_EQ(RankForm(), nullptr);
+      EXPECT_EQ(M().StartTime, dayTime(10, 3, 0));  // the next game started
+      EXPECT_EQ(storedRanking(), tenRows(c.theirs));
+      continue;
+    }
+    ASSERT_NE(RankForm(), nullptr);
+    for (int i = 0; i <= 9; ++i)
+      EXPECT_EQ(screenRow(*RankForm(), i), tenRows(c.after)[size_t(i)]) << i;
+    RankForm()->Command1->press();
+    EXPECT_EQ(storedRanking(), tenRows(c.after));
   }
 }
 

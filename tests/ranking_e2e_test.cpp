@@ -198,8 +198,7 @@ TEST_F(ScoringRoad, AGiveUpWhileTheRankingIsOpenIsPlacedAndStored) {
 
     ResetProgram();
     Main();
-    const std::vector<RankRow> stored = tenRows(c.stored);
-    for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), stored[size_t(i)]) << i;
+    EXPECT_EQ(storedRanking(), tenRows(c.stored));
     EXPECT_EQ(M().LastPlayerName, later);
   }
 }

@@ -208,7 +208,7 @@ TEST_F(Win, AdmissionAgainstRowNineAndTheMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cols9.toStdString() << " " << c.time9.toStdString() << " "
                                     << c.end.toString().toStdString());
-    ResetProgram();
+    freshStart();
     messages.clear();
     setRow9(c.cols9, c.time9);
     Qel& q = loadQel();
@@ -237,7 +237,7 @@ TEST_F(Win, AdmissionAgainstRowNineAndTheMessage) {
 TEST_F(Win, WhileTheRankingIsViewed) {
   for (bool enters : {true, false}) {
     SCOPED_TRACE(enters ? "enters" : "does not enter");
-    ResetProgram();
+    freshStart();
     messages.clear();
     if (enters)
       setRanking({});
@@ -290,7 +290,7 @@ TEST_F(GiveUp, EntersOrStartsTheNextGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.emptied << " " << c.cols9.toStdString() << " " << c.playSecs);
-    ResetProgram();
+    freshStart();
     if (c.cols9 == "0")
       setRanking({});  // empty rows
     else

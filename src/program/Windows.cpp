@@ -76,7 +76,14 @@ void StartNextGame() {
 }
 
 fRank* RankForm() { return windows().rank.get(); }
-void ShowRank() { showWindow(windows().rank); }
+
+void ShowRank() {
+  // As stored now: a row another copy of the game stored since shows, and
+  // this window's "OK" keeps it.
+  if (!RankForm()) ReadRanking();
+  showWindow(windows().rank);
+}
+
 void UnloadRank() { unloadWindow(windows().rank); }
 
 void ConfirmWaitingResult() {
@@ -87,7 +94,7 @@ void ShowRankForResult() {
   // An open window, view-only or already confirmed, gives way to a new one.
   UnloadRank();
   M().RankViewOnly = 0;
-  ShowRank();
+  showWindow(windows().rank);
 }
 
 fAbout* AboutForm() { return windows().about.get(); }

@@ -21,13 +21,16 @@ bool QelLoaded();
 void StartNextGame();
 
 fRank* RankForm();  // nullptr while not loaded
-void ShowRank();    // loads (running its load handler) when not loaded, then shows
+// The menu's view: when the window is not loaded, reads the ranking from the
+// store and loads it (running its load handler); then shows it.
+void ShowRank();
 void UnloadRank();
 // Stores a result still waiting in the open ranking window as its "OK"
 // would, but leaves the window open and starts no game.
 void ConfirmWaitingResult();
 // Shows the ranking window for a finished game's result, loaded afresh so
-// that its load handler places the result.
+// that its load handler places the result among the rows it was ranked
+// against.
 void ShowRankForResult();
 
 fAbout* AboutForm();      // nullptr while not loaded

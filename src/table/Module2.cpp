@@ -31,21 +31,26 @@ void SaveRankRow(int i, const RankRow& row) {
   rt::SaveSetting(kStoreApp, kStoreSection, key.date, row.date);
 }
 
-void Main() {
+void ReadRanking() {
   Module2& m = M();
-  rt::Randomize();
-  {
-    // All 41 reads from one version of the file, though a save may land meanwhile.
-    const rt::SettingsSnapshot store(kStoreApp);
-    for (int i = 0; i <= 9; ++i) {
-      const RankRowKeys key = RankKeys(i);
-      m.RankName[i] = rt::GetSetting(kStoreApp, kStoreSection, key.name, "none");
-      m.RankCols[i] = rt::GetSetting(kStoreApp, kStoreSection, key.cols, "0");
-      m.RankTime[i] = rt::GetSetting(kStoreApp, kStoreSection, key.time, "99:99:99");
-      m.RankDate[i] = rt::GetSetting(kStoreApp, kStoreSection, key.date, "0000/00/00 00:00:00");
-    }
-    m.LastPlayerName = rt::GetSetting(kStoreApp, kStoreSection, kLastNameKey, "Qel");
+  // All 41 reads from one version of the file, though a save may land meanwhile.
+  const rt::SettingsSnapshot store(kStoreApp);
+  const auto get = [](const QString& key, const QString& def) {
+    return rt::GetSetting(kStoreApp, kStoreSection, key, def);
+  };
+  for (int i = 0; i <= 9; ++i) {
+    const RankRowKeys key = RankKeys(i);
+    m.RankName[i] = get(key.name, kEmptyRankRow.name);
+    m.RankCols[i] = get(key.cols, kEmptyRankRow.cols);
+    m.RankTime[i] = get(key.time, kEmptyRankRow.time);
+    m.RankDate[i] = get(key.date, kEmptyRankRow.date);
   }
+  m.LastPlayerName = get(kLastNameKey, "Qel");
+}
+
+void Main() {
+  rt::Randomize();
+  ReadRanking();
   LoadQel();
   ShowQel();
 }

@@ -18,6 +18,7 @@ struct RankRow {
   QString name, cols, time, date;
   bool operator==(const RankRow&) const = default;
 };
+inline const RankRow kEmptyRankRow{"none", "0", "99:99:99", "0000/00/00 00:00:00"};
 
 struct Module2 {
   // Game state (main window only)
@@ -64,6 +65,10 @@ RankRowKeys RankKeys(int row);
 inline const QString kLastNameKey = QStringLiteral("norg");
 // Stores row i's four texts, to be written by the next FlushSettings.
 void SaveRankRow(int i, const RankRow& row);
+
+// Reads the ranking table and the last name from the store, as it is now:
+// what another copy of the game stored since is taken in.
+void ReadRanking();
 
 // Start-up: reads the ranking and the last name, loads and shows the main window.
 void Main();

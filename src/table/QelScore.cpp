@@ -62,6 +62,7 @@ bool Qel::RankResult() {
   // waited for its "OK": that one is stored as it stands, so that neither is
   // lost and this one is ranked against it.
   ConfirmWaitingResult();
+  ReadRanking();
   if (!ResultEntersRanking()) return false;
   ShowRankForResult();
   return true;
