@@ -86,6 +86,11 @@ void ShowRank() {
 
 void UnloadRank() { unloadWindow(windows().rank); }
 
+std::optional<RankRow> WaitingResult() {
+  if (fRank* rank = RankForm()) return rank->WaitingRow();
+  return std::nullopt;
+}
+
 void ConfirmWaitingResult() {
   if (fRank* rank = RankForm()) rank->SaveWaitingResult();
 }

@@ -2,6 +2,10 @@
 // The program's three windows, each at most once: who loads, shows and
 // unloads them. The windows and the shared module call through here, so
 // none of them needs another window's header.
+#include <optional>
+
+#include "table/Module2.h"
+
 namespace qel {
 
 class Qel;
@@ -25,6 +29,9 @@ fRank* RankForm();  // nullptr while not loaded
 // store and loads it (running its load handler); then shows it.
 void ShowRank();
 void UnloadRank();
+// The result waiting in the open ranking window, with the name typed so far;
+// none when no window is open or nothing waits in it.
+std::optional<RankRow> WaitingResult();
 // Stores a result still waiting in the open ranking window as its "OK"
 // would, but leaves the window open and starts no game.
 void ConfirmWaitingResult();

@@ -159,6 +159,12 @@ RankRow fRank::ScreenRow(int i) const {
   return {txtName[i]->Text(), lblRetsu[i]->Caption(), lblTime[i]->Caption(), lblDate[i]->Caption()};
 }
 
+std::optional<RankRow> fRank::WaitingRow() const {
+  const int p = NewRow();
+  if (p < 0) return std::nullopt;
+  return ScreenRow(p);
+}
+
 void fRank::SaveRanking() {
   Module2& m = M();
   const int newRow = NewRow();

@@ -2,6 +2,7 @@
 // The ranking window: the 10 best results, a new result placed among them.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
 #include "table/Module2.h"
@@ -29,6 +30,8 @@ class fRank {
   void SaveWaitingResult();
   // The row of the new result, -1 for none.
   int NewRow() const;
+  // The new result as it waits for "OK", with the name typed so far.
+  std::optional<RankRow> WaitingRow() const;
 
   // Marks the row of a new result; "OK" finds the row by it.
   static constexpr ui::Colour kNewRowColour = 0x0080FFFF;

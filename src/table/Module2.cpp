@@ -23,6 +23,15 @@ void Module2::SetRankRow(int i, const RankRow& row) {
   RankDate[i] = row.date;
 }
 
+void Module2::DropRankRow(const RankRow& result) {
+  for (int i = 0; i <= 9; ++i) {
+    if (!RankRowAt(i).SameResult(result)) continue;
+    for (int j = i; j < 9; ++j) SetRankRow(j, RankRowAt(j + 1));
+    SetRankRow(9, kEmptyRankRow);
+    return;
+  }
+}
+
 void SaveRankRow(int i, const RankRow& row) {
   const RankRowKeys key = RankKeys(i);
   rt::SaveSetting(kStoreApp, kStoreSection, key.name, row.name);

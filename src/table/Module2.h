@@ -17,6 +17,10 @@ class Form;
 struct RankRow {
   QString name, cols, time, date;
   bool operator==(const RankRow&) const = default;
+  // The same result, whatever name was typed for it.
+  bool SameResult(const RankRow& other) const {
+    return cols == other.cols && time == other.time && date == other.date;
+  }
 };
 inline const RankRow kEmptyRankRow{"none", "0", "99:99:99", "0000/00/00 00:00:00"};
 
@@ -48,6 +52,9 @@ struct Module2 {
 
   RankRow RankRowAt(int i) const { return {RankName[i], RankCols[i], RankTime[i], RankDate[i]}; }
   void SetRankRow(int i, const RankRow& row);
+  // Takes the first row that holds the result out of the table: the rows
+  // below move up, an empty row comes in at the end.
+  void DropRankRow(const RankRow& result);
 };
 
 // The one shared module of the running program.
