@@ -625,7 +625,7 @@ TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
 // A result waits for its "OK" while the player starts and ends another game:
 // the first is stored with the name typed, the second ranked against it, and
 // "OK" stores both. A second result that no longer enters leaves the window
-// with the first confirmed, and "OK" keeps the game its Give Up started.
+// with the first confirmed, as a plain view whose "OK" only closes it.
 TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
   std::vector<Row> strong(9, row(0, "7", "00:01:00"));
   strong.push_back(row(9, "1", "00:09:00"));
@@ -669,6 +669,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
       EXPECT_EQ(w.txtName[c.secondAt]->Text(), "Hanako");  // the name offered
       w.txtName[c.secondAt]->setText("Jiro");
     } else {
+      EXPECT_EQ(M().RankViewOnly, 1);
       EXPECT_EQ(M().StartTime, dayTime(10, 5, 0));  // the Give Up started the next game
     }
 
@@ -681,7 +682,8 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
       EXPECT_EQ(stored(QString("n %1").arg(c.secondAt)), "Jiro");
     }
     EXPECT_EQ(stored("norg"), c.secondAt >= 0 ? "Jiro" : "Hanako");
-    // A game starts only from the idle table the second result left.
+    EXPECT_EQ(M().RankViewOnly, 0);
+    // A game starts only from the idle table a second result left.
     EXPECT_EQ(M().StartTime, c.secondAt >= 0 ? dayTime(10, 6, 0) : dayTime(10, 5, 0));
     EXPECT_TRUE(q.cmdGiveUp->Visible());
   }

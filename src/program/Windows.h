@@ -33,7 +33,8 @@ void UnloadRank();
 // none when no window is open or nothing waits in it.
 std::optional<RankRow> WaitingResult();
 // Stores a result still waiting in the open ranking window as its "OK"
-// would, but leaves the window open and starts no game.
+// would, but leaves the window open and starts no game; the window is then
+// a view-only display.
 void ConfirmWaitingResult();
 // Shows the ranking window for a finished game's result, loaded afresh so
 // that its load handler places the result among the rows it was ranked

@@ -146,7 +146,11 @@ void fRank::Command1_Click() {
 }
 
 void fRank::SaveWaitingResult() {
-  if (NewRow() >= 0) SaveRanking();
+  if (NewRow() < 0) return;
+  SaveRanking();
+  // Nothing waits any more: from now on the window is a plain view of the
+  // ranking, whose "OK" only closes it.
+  M().RankViewOnly = 1;
 }
 
 int fRank::NewRow() const {
