@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/runtime.h"
 #include "program/Windows.h"
+#include "ranking/fRank.h"
 #include "table/Module2.h"
 #include "table/Qel.h"
 #include "table/TableGeometry.h"
@@ -58,6 +60,11 @@ class ProgramFixture : public ::testing::Test {
   }
   // The main window as Main leaves it, without showing it.
   Qel& loadQel() { return LoadQel(); }
+  // A fresh program on an empty store: the start of a case in a table.
+  void freshStart() {
+    ResetProgram();
+    QFile::remove(rt::settingsFile(kStoreApp));
+  }
 
   QTemporaryDir store;
   QDateTime now;
@@ -133,31 +140,44 @@ inline std::vector<Integer> stockRing() {
   return ring;
 }
 
-// One row of the ranking: name, emptied columns, play time, date.
-struct RankRow {
-  QString name, cols, time, date;
-  bool operator==(const RankRow&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& o, const RankRow& r) {
-  return o << "(" << r.name.toStdString() << ", " << r.cols.toStdString() << ", "
-           << r.time.toStdString() << ", " << r.date.toStdString() << ")";
-}
 inline const RankRow kEmptyRow{"none", "0", "99:99:99", "0000/00/00 00:00:00"};
 
-// Fills the ranking table in memory: the rows given, empty rows after them.
-inline void setRanking(const std::vector<RankRow>& rows) {
-  Module2& m = M();
-  for (size_t i = 0; i <= 9; ++i) {
-    const RankRow& r = i < rows.size() ? rows[i] : kEmptyRow;
-    m.RankName[i] = r.name;
-    m.RankCols[i] = r.cols;
-    m.RankTime[i] = r.time;
-    m.RankDate[i] = r.date;
-  }
+// The ten rows of a ranking: the rows given, empty rows after them.
+inline std::vector<RankRow> tenRows(std::vector<RankRow> rows) {
+  rows.resize(10, kEmptyRow);
+  return rows;
 }
-inline RankRow rankRow(size_t i) {
-  const Module2& m = M();
-  return {m.RankName[i], m.RankCols[i], m.RankTime[i], m.RankDate[i]};
+
+// Fills the ranking table, in memory and in the store, as a start-up that
+// read these rows leaves it (empty rows after them). On a store that can't
+// be written the rows wait to be written, as after a failed save, and are
+// read as stored.
+inline void setRanking(const std::vector<RankRow>& rows) {
+  const std::vector<RankRow> all = tenRows(rows);
+  for (int i = 0; i <= 9; ++i) {
+    M().SetRankRow(i, all[static_cast<size_t>(i)]);
+    SaveRankRow(i, all[static_cast<size_t>(i)]);
+  }
+  rt::FlushSettings(kStoreApp);
+}
+// The ten rows as the store holds them.
+inline std::vector<RankRow> storedRanking() {
+  std::vector<RankRow> rows;
+  for (int i = 0; i <= 9; ++i) {
+    const RankRowKeys key = RankKeys(i);
+    const auto get = [](const QString& k) {
+      return rt::GetSetting(kStoreApp, kStoreSection, k, "<absent>");
+    };
+    rows.push_back({get(key.name), get(key.cols), get(key.time), get(key.date)});
+  }
+  return rows;
+}
+inline RankRow rankRow(int i) { return M().RankRowAt(i); }
+// What screen row i of the ranking window holds for "OK": the name from the
+// box, the rest from the labels.
+inline RankRow screenRow(const fRank& w, int i) {
+  return {w.txtName[i]->Text(), w.lblRetsu[i]->Caption(), w.lblTime[i]->Caption(),
+          w.lblDate[i]->Caption()};
 }
 
 // While it lives, files of this process can grow to `limit` bytes only: the
@@ -184,3 +204,25 @@ class FullDisk {
 };
 
 }  // namespace qel::test
+
+namespace qel {
+inline void PrintTo(const RankRow& r, std::ostream* o) {
+  *o << "(" << ::testing::PrintToString(r.name) << ", " << r.cols.toStdString() << ", "
+     << r.time.toStdString() << ", " << r.date.toStdString() << ")";
+}
+}  // namespace qel
+
+// Texts shown as text in a failure, where gtest would show their bytes.
+// Beside the places of Qt's own types, so that gtest finds them.
+inline void PrintTo(const QString& s, std::ostream* o) {
+  *o << ::testing::PrintToString(s.toStdString());
+  // A lone surrogate has no UTF-8 of its own: the code units tell it apart.
+  if (!QStringView(s).isValidUtf16()) {
+    *o << " (UTF-16:";
+    for (const QChar c : s) *o << ' ' << QString::number(c.unicode(), 16).toStdString();
+    *o << ")";
+  }
+}
+inline void PrintTo(const QByteArray& b, std::ostream* o) {
+  *o << ::testing::PrintToString(b.toStdString());
+}

@@ -30,11 +30,6 @@ const QString kToday = "2026/12/10 10:00:00";  // the fixture's clock
 
 using Row = RankRow;
 const Row& kEmpty = kEmptyRow;
-// What screen row i holds for "OK": the name from the box, the rest from the labels.
-Row screenRow(const fRank& w, int i) {
-  return {w.txtName[i]->Text(), w.lblRetsu[i]->Caption(), w.lblTime[i]->Caption(),
-          w.lblDate[i]->Caption()};
-}
 Row row(int i, const QString& cols, const QString& time) {
   return {QString("p%1").arg(i), cols, time,
           QString("2026/01/%1 12:00:00").arg(i + 1, 2, 10, QChar('0'))};
@@ -68,6 +63,10 @@ QVariantMap storedFile() {
 QString stored(const QString& key) {
   return storedFile().value("data/" + key, "<absent>").toString();
 }
+QByteArray fileBytes(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Games finished by the handlers, on a table laid out as play leaves it.
 class RankFixture : public ProgramFixture {
@@ -99,12 +98,6 @@ class RankFixture : public ProgramFixture {
   }
 };
 
-// The row whose name box marks a new result; -1 for none.
-int newRow(const fRank& w) {
-  for (int i = 0; i <= 9; ++i)
-    if (w.txtName[i]->BackColor() == kNewRow) return i;
-  return -1;
-}
 QString at(QTime t) { return "2026/12/10 " + t.toString("hh:mm:ss"); }
 
 using RankWindow = RankFixture;
@@ -191,7 +184,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     q.form.setLeft(3000);
     q.form.setTop(1500);
@@ -199,7 +192,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
     setResult(c.cols, c.secs);
     M().LastPlayerName = "Taro";
     const auto before = M();
-    ShowRank();
+    ShowRankForResult();
     ASSERT_NE(RankForm(), nullptr);
     const fRank& w = *RankForm();
 
@@ -221,9 +214,7 @@ TEST_F(RankWindow, PlacesTheResultByTextComparison) {
       EXPECT_EQ(w.lblName[c.p]->Caption(), M().RankName[c.p]);
     }
     // The table itself waits for "OK".
-    for (int i = 0; i <= 9; ++i)
-      EXPECT_EQ(rankRow(i), (Row{before.RankName[i], before.RankCols[i], before.RankTime[i],
-                                 before.RankDate[i]}));
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), before.RankRowAt(i));
     EXPECT_EQ(w.form.topmost(), c.p < 10);
     if (c.p < 10) expectCentred(w);
     EXPECT_TRUE(w.form.Visible());
@@ -260,7 +251,7 @@ TEST_F(RankWindow, TheMenusDisplayOnlyBringsItForwardAndOkLoadsItAfreshNextTime)
   q.mnuScore->trigger();
   EXPECT_EQ(RankForm(), first);
   EXPECT_EQ(M().RankViewOnly, 1);
-  EXPECT_EQ(newRow(*first), 0);
+  EXPECT_EQ(first->NewRow(), 0);
   EXPECT_EQ(first->txtName[0]->Text(), "Ken");
   EXPECT_EQ(first->lblRetsu[0]->Caption(), "3");
 
@@ -305,9 +296,9 @@ TEST_F(RankWindow, UnloadedFromItsOwnHandlerItOutlivesTheHandler) {
 TEST_F(RankWindow, FocusStartsOnOkAndNeitherEnterNorCloseEndsIt) {
   loadQel().form.Show();
   setRanking({row(0, "7", "00:01:00")});
+  const QByteArray storedBefore = fileBytes(rt::settingsFile(kStoreApp));
   setResult(4, 100);
-  M().LastPlayerName = "Qel";
-  ShowRank();
+  ShowRankForResult();
   fRank& w = *RankForm();
   QApplication::setActiveWindow(w.form.widget());
   QCoreApplication::processEvents();
@@ -320,7 +311,7 @@ TEST_F(RankWindow, FocusStartsOnOkAndNeitherEnterNorCloseEndsIt) {
   QTest::keyClick(w.txtName[1]->widget(), Qt::Key_Enter);
   EXPECT_EQ(RankForm(), &w);
   EXPECT_EQ(w.txtName[1]->Text(), "x");  // the tab selected the offered name
-  EXPECT_FALSE(QFile::exists(rt::settingsFile(kStoreApp)));
+  EXPECT_EQ(fileBytes(rt::settingsFile(kStoreApp)), storedBefore);
 
   // Nor does the window manager's close: only "OK" closes it.
   EXPECT_FALSE(w.form.widget()->close());
@@ -344,12 +335,9 @@ TEST_F(Confirm, OkStoresEveryKeyAndTheNextStartReadsThemBack) {
   w.Command1->press();
 
   std::vector<Row> expected;
-  auto old = [&](int i) {
-    return Row{before.RankName[i], before.RankCols[i], before.RankTime[i], before.RankDate[i]};
-  };
-  for (int i = 0; i < 3; ++i) expected.push_back(old(i));
+  for (int i = 0; i < 3; ++i) expected.push_back(before.RankRowAt(i));
   expected.push_back({QString::fromUtf8(" 花子 "), "5", "00:03:20", kToday});
-  for (int i = 3; i < 9; ++i) expected.push_back(old(i));  // the old row 9 drops out
+  for (int i = 3; i < 9; ++i) expected.push_back(before.RankRowAt(i));  // the old row 9 drops out
   const char* letters = "nrtd";
   for (int i = 0; i <= 9; ++i) {
     const Row& e = expected[i];
@@ -408,7 +396,7 @@ TEST_F(Confirm, NameComesOnlyFromTheNewRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Main();
     setRanking(c.table);
     M().RankViewOnly = c.viewOnly;
@@ -423,9 +411,7 @@ TEST_F(Confirm, NameComesOnlyFromTheNewRow) {
     EXPECT_EQ(M().RankViewOnly, 0);
     EXPECT_EQ(QelForm().GameOver == 0, c.newGame);
     if (!c.table.empty()) {
-      for (int i = 0; i <= 9; ++i)
-        EXPECT_EQ(rankRow(i), (Row{before.RankName[i], before.RankCols[i], before.RankTime[i],
-                                   before.RankDate[i]}));
+      for (int i = 0; i <= 9; ++i) EXPECT_EQ(rankRow(i), before.RankRowAt(i));
     } else {
       // The empty name is what the next new row offers.
       setResult(7, 5);
@@ -537,11 +523,6 @@ TEST_F(Confirm, AwkwardNameAndForeignSectionAreStoredAndAgree) {
   EXPECT_EQ(storedFile().value("other/k").toString(), bom + "x");
 }
 
-QByteArray fileBytes(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_F(Confirm, AFullDiskLeavesTheStoredRankingWhole) {
   Main();
   setRanking({row(0, "7", "00:01:00")});
@@ -567,9 +548,11 @@ TEST_F(Confirm, AFullDiskLeavesTheStoredRankingWhole) {
   EXPECT_EQ(rankRow(0), (Row{"Saburo", "7", "00:00:05", kToday}));
   EXPECT_EQ(rankRow(1), row(0, "7", "00:01:00"));
 
-  // With room again the next confirmation stores the table whole.
+  // The next window still shows the row, and with room again its "OK"
+  // stores the table whole.
   M().RankViewOnly = 1;
   ShowRank();
+  EXPECT_EQ(screenRow(*RankForm(), 0), (Row{"Saburo", "7", "00:00:05", kToday}));
   RankForm()->Command1->press();
   EXPECT_EQ(messages.size(), 1);
   EXPECT_EQ(stored("n 0"), "Saburo");
@@ -610,10 +593,9 @@ using ResultWhileOpen = RankFixture;
 TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
   for (const Integer cols : {Integer{2}, Integer{7}}) {
     SCOPED_TRACE(cols == 7 ? "a win" : "a Give Up");
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     setRanking({row(0, "7", "00:01:00")});
-    M().LastPlayerName = "Qel";
     q.mnuScore->trigger();
     ASSERT_NE(RankForm(), nullptr);
     finishAt(q, cols, QTime(10, 3, 0));
@@ -621,7 +603,7 @@ TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
     ASSERT_NE(RankForm(), nullptr);
     fRank& w = *RankForm();
     EXPECT_EQ(M().RankViewOnly, 0);
-    EXPECT_EQ(newRow(w), 1);
+    EXPECT_EQ(w.NewRow(), 1);
     EXPECT_EQ(screenRow(w, 1),
               (Row{"Qel", QString::number(cols), "00:03:00", at(QTime(10, 3, 0))}));
     EXPECT_TRUE(w.form.Visible());
@@ -643,7 +625,7 @@ TEST_F(ResultWhileOpen, TheMenusDisplayGivesWayToTheResult) {
 // A result waits for its "OK" while the player starts and ends another game:
 // the first is stored with the name typed, the second ranked against it, and
 // "OK" stores both. A second result that no longer enters leaves the window
-// with the first confirmed, and "OK" keeps the game its Give Up started.
+// with the first confirmed, as a plain view whose "OK" only closes it.
 TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
   std::vector<Row> strong(9, row(0, "7", "00:01:00"));
   strong.push_back(row(9, "1", "00:09:00"));
@@ -660,12 +642,12 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
   const QTime firstEnd(10, 3, 0), secondEnd(10, 5, 0), ok(10, 6, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetProgram();
+    freshStart();
     Qel& q = loadQel();
     setRanking(c.table);
     giveUpAt(q, 5, firstEnd);
     ASSERT_NE(RankForm(), nullptr);
-    const int placed = newRow(*RankForm());
+    const int placed = RankForm()->NewRow();
     ASSERT_GE(placed, 0);
     RankForm()->txtName[placed]->setText("Hanako");
     q.Startbtn->press();
@@ -679,7 +661,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
     ASSERT_NE(RankForm(), nullptr);
     fRank& w = *RankForm();
     EXPECT_EQ(screenRow(w, c.firstAt), first);
-    EXPECT_EQ(newRow(w), c.secondAt);
+    EXPECT_EQ(w.NewRow(), c.secondAt);
     EXPECT_TRUE(messages.isEmpty());
     const Row second{"Jiro", QString::number(c.secondCols), "00:05:00", at(secondEnd)};
     if (c.secondAt >= 0) {
@@ -687,6 +669,7 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
       EXPECT_EQ(w.txtName[c.secondAt]->Text(), "Hanako");  // the name offered
       w.txtName[c.secondAt]->setText("Jiro");
     } else {
+      EXPECT_EQ(M().RankViewOnly, 1);
       EXPECT_EQ(M().StartTime, dayTime(10, 5, 0));  // the Give Up started the next game
     }
 
@@ -699,9 +682,72 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
       EXPECT_EQ(stored(QString("n %1").arg(c.secondAt)), "Jiro");
     }
     EXPECT_EQ(stored("norg"), c.secondAt >= 0 ? "Jiro" : "Hanako");
-    // A game starts only from the idle table the second result left.
+    EXPECT_EQ(M().RankViewOnly, 0);
+    // A game starts only from the idle table a second result left.
     EXPECT_EQ(M().StartTime, c.secondAt >= 0 ? dayTime(10, 6, 0) : dayTime(10, 5, 0));
     EXPECT_TRUE(q.cmdGiveUp->Visible());
+  }
+}
+
+// Another copy of the game confirms its ranking window: the store gets these
+// rows and this name, while this copy's table stays as it was.
+void anotherCopyStores(const std::vector<Row>& rows, const QString& name) {
+  const std::vector<Row> all = tenRows(rows);
+  for (int i = 0; i <= 9; ++i) SaveRankRow(i, all[size_t(i)]);
+  rt::SaveSetting(kStoreApp, kStoreSection, kLastNameKey, name);
+  ASSERT_TRUE(rt::FlushSettings(kStoreApp));
+}
+
+using TwoCopies = RankFixture;
+
+// The menu's display shows the rows as stored when it opens, and its "OK"
+// keeps a row that another copy stored since this one started.
+TEST_F(TwoCopies, TheMenusDisplayShowsAndKeepsTheOtherCopysRows) {
+  Main();
+  const std::vector<Row> theirs = tenRows({row(0, "7", "00:01:00")});
+  ASSERT_NO_FATAL_FAILURE(anotherCopyStores(theirs, "Other"));
+  QelForm().mnuScore->trigger();
+  ASSERT_NE(RankForm(), nullptr);
+  for (int i = 0; i <= 9; ++i) EXPECT_EQ(screenRow(*RankForm(), i), theirs[size_t(i)]) << i;
+  RankForm()->Command1->press();
+  EXPECT_EQ(storedRanking(), theirs);
+  EXPECT_EQ(stored("norg"), "Other");
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A result is tested and placed against the rows as stored at its end,
+// offered the name stored last, and "OK" keeps the other copy's rows.
+TEST_F(TwoCopies, AResultIsRankedAmongTheOtherCopysRows) {
+  struct Case {
+    const char* what;
+    std::vector<Row> theirs;
+    std::vector<Row> after;  // empty: the result does not enter
+  } cases[] = {
+      {"placed among them",
+       {row(0, "7", "00:01:00"), row(1, "5", "00:02:00")},
+       {row(0, "7", "00:01:00"),
+        {"Other", "6", "00:03:00", at(QTime(10, 3, 0))},
+        row(1, "5", "00:02:00")}},
+      {"no longer enters", std::vector<Row>(10, row(0, "7", "00:01:00")), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshStart();
+    Main();
+    Qel& q = QelForm();
+    ASSERT_NO_FATAL_FAILURE(anotherCopyStores(c.theirs, "Other"));
+    giveUpAt(q, 6, QTime(10, 3, 0));
+    if (c.after.empty()) {
+      EXPECT_EQ(RankForm(), nullptr);
+      EXPECT_EQ(M().StartTime, dayTime(10, 3, 0));  // the next game started
+      EXPECT_EQ(storedRanking(), tenRows(c.theirs));
+      continue;
+    }
+    ASSERT_NE(RankForm(), nullptr);
+    for (int i = 0; i <= 9; ++i)
+      EXPECT_EQ(screenRow(*RankForm(), i), tenRows(c.after)[size_t(i)]) << i;
+    RankForm()->Command1->press();
+    EXPECT_EQ(storedRanking(), tenRows(c.after));
   }
 }
 

@@ -48,15 +48,16 @@ class ScoringRoad : public ProgramFixture {
     return 0;
   }
 
-  // Each card by the strip of it that shows: the top two by their upper
-  // edge, the last one anywhere.
-  void emptyColumn(int column) {
-    Qel& q = QelForm();
-    const Module2& m = M();
-    for (int slot : {column, column + 7, column + 14}) {
-      const ui::Image& card = *q.DC[m.Deck[slot]];
+  // Each card by its upper edge, the strip of it that shows in a column.
+  void pickCards(std::initializer_list<Integer> cards) {
+    for (Integer k : cards) {
+      const ui::Image& card = *QelForm().DC[static_cast<size_t>(k)];
       click(card, QPoint(card.widget()->width() / 2, 8));
     }
+  }
+  void emptyColumn(int column) {
+    const Module2& m = M();
+    pickCards({m.Deck[column], m.Deck[column + 7], m.Deck[column + 14]});
   }
 
   // Types over the offered name in the open name box, which Tab reaches from
@@ -198,9 +199,64 @@ TEST_F(ScoringRoad, AGiveUpWhileTheRankingIsOpenIsPlacedAndStored) {
 
     ResetProgram();
     Main();
-    for (size_t i = 0; i <= 9; ++i)
-      EXPECT_EQ(rankRow(i), i < c.stored.size() ? c.stored[i] : kEmptyRow) << i;
+    EXPECT_EQ(storedRanking(), tenRows(c.stored));
     EXPECT_EQ(M().LastPlayerName, later);
+  }
+}
+
+// A game given up into the ranking and then won: the win takes the place of
+// the Give Up row, which still waits in the window or was stored through the
+// menu's display, and is offered the name typed for it. The store keeps what
+// it had until "OK", and the game ends with one row.
+TEST_F(ScoringRoad, AWinAfterItsGiveUpTakesTheGiveUpRowsPlace) {
+  const QString name = QString::fromUtf8("花子");
+  const std::vector<RankRow> earlier{{"A", "7", "00:01:00", "2026/12/01 09:00:00"},
+                                     {"B", "6", "00:02:00", "2026/12/02 09:00:00"},
+                                     {"C", "5", "00:01:00", "2026/12/03 09:00:00"}};
+  const RankRow giveUp{name, "6", "00:03:00", "2026/12/10 10:03:00"};
+  const RankRow win{name, "7", "00:04:00", "2026/12/10 10:04:00"};
+  for (const bool storedFirst : {false, true}) {
+    SCOPED_TRACE(storedFirst ? "stored through the menu's display" : "waiting");
+    freshStart();
+    setClock(QTime(10, 0, 0));
+    setRanking(earlier);
+    Main();
+    Qel& q = QelForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(q.form.widget()->windowHandle()));
+    layTable(q, {{1, 9, 13}});  // six columns emptied, ace, nine and king in the last
+
+    setClock(QTime(10, 3, 0));
+    clickCentre(*q.cmdGiveUp);
+    ASSERT_NE(RankForm(), nullptr);
+    ASSERT_EQ(RankForm()->NewRow(), 2);
+    typeName(*RankForm(), name);
+    if (storedFirst) {
+      choose(*q.mnuGame, *q.mnuScore);
+      clickCentre(*RankForm()->Command1);
+      ASSERT_EQ(RankForm(), nullptr);
+      ASSERT_EQ(storedRanking(), tenRows({earlier[0], earlier[1], giveUp, earlier[2]}));
+    }
+    const std::vector<RankRow> before = storedRanking();
+
+    setClock(QTime(10, 4, 0));
+    pickCards({1, 9, 13});
+    ASSERT_EQ(q.GameOver, 1);
+    fRank* rank = RankForm();
+    ASSERT_NE(rank, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rank->form.widget()->windowHandle()));
+    const std::vector<RankRow> ranked = tenRows({earlier[0], win, earlier[1], earlier[2]});
+    for (int i = 0; i <= 9; ++i) EXPECT_EQ(screenRow(*rank, i), ranked[size_t(i)]) << i;
+    EXPECT_EQ(rank->NewRow(), 1);
+    EXPECT_EQ(storedRanking(), before);
+    EXPECT_TRUE(messages.isEmpty());
+
+    clickCentre(*rank->Command1);
+    EXPECT_EQ(RankForm(), nullptr);
+    EXPECT_EQ(storedRanking(), ranked);
+    EXPECT_TRUE(q.cmdGiveUp->Visible());  // the next game runs
+    ResetProgram();
+    Main();
+    EXPECT_EQ(M().LastPlayerName, name);
   }
 }
 

@@ -185,7 +185,7 @@ TEST_F(Win, LastRemovalWinsWithoutCompactionAndOpensTheRanking) {
   EXPECT_TRUE(messages.isEmpty());
   ASSERT_NE(RankForm(), nullptr);
   EXPECT_TRUE(RankForm()->form.Visible());
-  EXPECT_EQ(RankForm()->txtName[0]->BackColor(), kNewRow);
+  EXPECT_EQ(RankForm()->NewRow(), 0);
   EXPECT_EQ(RankForm()->lblRetsu[0]->Caption(), "7");
   EXPECT_EQ(RankForm()->lblTime[0]->Caption(), "00:04:37");
 }
@@ -208,7 +208,7 @@ TEST_F(Win, AdmissionAgainstRowNineAndTheMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cols9.toStdString() << " " << c.time9.toStdString() << " "
                                     << c.end.toString().toStdString());
-    ResetProgram();
+    freshStart();
     messages.clear();
     setRow9(c.cols9, c.time9);
     Qel& q = loadQel();
@@ -237,7 +237,7 @@ TEST_F(Win, AdmissionAgainstRowNineAndTheMessage) {
 TEST_F(Win, WhileTheRankingIsViewed) {
   for (bool enters : {true, false}) {
     SCOPED_TRACE(enters ? "enters" : "does not enter");
-    ResetProgram();
+    freshStart();
     messages.clear();
     if (enters)
       setRanking({});
@@ -254,7 +254,7 @@ TEST_F(Win, WhileTheRankingIsViewed) {
 
     ASSERT_NE(RankForm(), nullptr);
     const fRank& w = *RankForm();
-    EXPECT_EQ(w.txtName[0]->BackColor() == kNewRow, enters);
+    EXPECT_EQ(w.NewRow(), enters ? 0 : -1);
     EXPECT_EQ(w.txtName[0]->Visible(), enters);
     if (enters) {
       EXPECT_EQ(w.lblRetsu[0]->Caption(), "7");
@@ -290,7 +290,7 @@ TEST_F(GiveUp, EntersOrStartsTheNextGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.emptied << " " << c.cols9.toStdString() << " " << c.playSecs);
-    ResetProgram();
+    freshStart();
     if (c.cols9 == "0")
       setRanking({});  // empty rows
     else
@@ -350,18 +350,17 @@ TEST_F(GiveUp, ThatEntersLeavesTheTableLive) {
   EXPECT_EQ(M().PileCount[0], 49);
   EXPECT_TRUE(q.mnuOption->Enabled());
 
-  // The win of the same game is scored too: the Give Up result, still
-  // waiting, is stored as it stands, and the win placed above it.
+  // The win of the same game takes the place of the Give Up row, which goes
+  // unsaved; the name typed for it is offered again.
+  open->txtName[0]->setText("Ken");
   setClock(QTime(10, 4, 0));
   pick(q, {13, 1, 9});
-  EXPECT_EQ(rankRow(0), (RankRow{M().LastPlayerName, "5", "00:03:00", "2026/12/10 10:03:00"}));
   ASSERT_NE(RankForm(), nullptr);
   const fRank& w = *RankForm();
-  EXPECT_EQ(w.txtName[0]->BackColor(), kNewRow);
-  EXPECT_EQ(w.lblRetsu[0]->Caption(), "7");
-  EXPECT_EQ(w.lblTime[0]->Caption(), "00:04:00");
-  EXPECT_EQ(w.lblRetsu[1]->Caption(), "5");
-  EXPECT_EQ(w.txtName[1]->BackColor(), 0x8000000Bu);
+  EXPECT_EQ(w.NewRow(), 0);
+  EXPECT_EQ(screenRow(w, 0), (RankRow{"Ken", "7", "00:04:00", "2026/12/10 10:04:00"}));
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(screenRow(w, i), kEmptyRow) << i;
+  EXPECT_FALSE(QFile::exists(rt::settingsFile(kStoreApp)));
   EXPECT_EQ(M().ClearedCols, 7);
   EXPECT_EQ(q.GameOver, 1);
   EXPECT_EQ(q.Timer1.Interval(), 0);

@@ -788,9 +788,9 @@ void Form::drawBox(double x1, double y1, double x2, double y2, Colour c, bool fi
     client_->update();
     return;
   }
+  // An outline alone: a new painter has no brush.
   QPen pen(col, std::max(1, drawWidth_), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
   p.setPen(pen);
-  p.setBrush(fill ? QBrush(col) : Qt::NoBrush);
   p.drawRect(QRectF(x1 / kTwipsPerPixel, y1 / kTwipsPerPixel, (x2 - x1) / kTwipsPerPixel,
                     (y2 - y1) / kTwipsPerPixel));
   client_->update();

@@ -76,8 +76,20 @@ void StartNextGame() {
 }
 
 fRank* RankForm() { return windows().rank.get(); }
-void ShowRank() { showWindow(windows().rank); }
+
+void ShowRank() {
+  // As stored now: a row another copy of the game stored since shows, and
+  // this window's "OK" keeps it.
+  if (!RankForm()) ReadRanking();
+  showWindow(windows().rank);
+}
+
 void UnloadRank() { unloadWindow(windows().rank); }
+
+std::optional<RankRow> WaitingResult() {
+  if (fRank* rank = RankForm()) return rank->WaitingRow();
+  return std::nullopt;
+}
 
 void ConfirmWaitingResult() {
   if (fRank* rank = RankForm()) rank->SaveWaitingResult();
@@ -87,7 +99,7 @@ void ShowRankForResult() {
   // An open window, view-only or already confirmed, gives way to a new one.
   UnloadRank();
   M().RankViewOnly = 0;
-  ShowRank();
+  showWindow(windows().rank);
 }
 
 fAbout* AboutForm() { return windows().about.get(); }

@@ -2,6 +2,10 @@
 // The program's three windows, each at most once: who loads, shows and
 // unloads them. The windows and the shared module call through here, so
 // none of them needs another window's header.
+#include <optional>
+
+#include "table/Module2.h"
+
 namespace qel {
 
 class Qel;
@@ -21,13 +25,20 @@ bool QelLoaded();
 void StartNextGame();
 
 fRank* RankForm();  // nullptr while not loaded
-void ShowRank();    // loads (running its load handler) when not loaded, then shows
+// The menu's view: when the window is not loaded, reads the ranking from the
+// store and loads it (running its load handler); then shows it.
+void ShowRank();
 void UnloadRank();
+// The result waiting in the open ranking window, with the name typed so far;
+// none when no window is open or nothing waits in it.
+std::optional<RankRow> WaitingResult();
 // Stores a result still waiting in the open ranking window as its "OK"
-// would, but leaves the window open and starts no game.
+// would, but leaves the window open and starts no game; the window is then
+// a view-only display.
 void ConfirmWaitingResult();
 // Shows the ranking window for a finished game's result, loaded afresh so
-// that its load handler places the result.
+// that its load handler places the result among the rows it was ranked
+// against.
 void ShowRankForResult();
 
 fAbout* AboutForm();      // nullptr while not loaded

@@ -1,6 +1,5 @@
 #include "ranking/fRank.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "program/Windows.h"
@@ -147,30 +146,43 @@ void fRank::Command1_Click() {
 }
 
 void fRank::SaveWaitingResult() {
-  const bool waiting = std::ranges::any_of(
-      txtName, [](const auto& box) { return box->BackColor() == kNewRowColour; });
-  if (waiting) SaveRanking();
+  if (NewRow() < 0) return;
+  SaveRanking();
+  // Nothing waits any more: from now on the window is a plain view of the
+  // ranking, whose "OK" only closes it.
+  M().RankViewOnly = 1;
+}
+
+int fRank::NewRow() const {
+  for (int i = 0; i <= 9; ++i)
+    if (txtName[i]->BackColor() == kNewRowColour) return i;
+  return -1;
+}
+
+RankRow fRank::ScreenRow(int i) const {
+  return {txtName[i]->Text(), lblRetsu[i]->Caption(), lblTime[i]->Caption(), lblDate[i]->Caption()};
+}
+
+std::optional<RankRow> fRank::WaitingRow() const {
+  const int p = NewRow();
+  if (p < 0) return std::nullopt;
+  return ScreenRow(p);
 }
 
 void fRank::SaveRanking() {
   Module2& m = M();
+  const int newRow = NewRow();
   for (int i = 0; i <= 9; ++i) {
+    RankRow row = ScreenRow(i);
     // As the store keeps it, so that the table, the store and the window agree.
-    const QString name = rt::StorableText(txtName[i]->Text());
-    if (txtName[i]->BackColor() == kNewRowColour) m.LastPlayerName = name;
-    const RankRowKeys key = RankKeys(i);
-    rt::SaveSetting(kStoreApp, kStoreSection, key.name, name);
-    rt::SaveSetting(kStoreApp, kStoreSection, key.cols, lblRetsu[i]->Caption());
-    rt::SaveSetting(kStoreApp, kStoreSection, key.time, lblTime[i]->Caption());
-    rt::SaveSetting(kStoreApp, kStoreSection, key.date, lblDate[i]->Caption());
-    m.RankName[i] = name;
-    m.RankTime[i] = lblTime[i]->Caption();
-    m.RankCols[i] = lblRetsu[i]->Caption();
-    m.RankDate[i] = lblDate[i]->Caption();
+    row.name = rt::StorableText(row.name);
+    if (i == newRow) m.LastPlayerName = row.name;
+    SaveRankRow(i, row);
+    m.SetRankRow(i, row);
 
     // The label under the box shows the row from now on: a failed save's
     // message comes up over the rows as confirmed.
-    lblName[i]->setCaption(name);
+    lblName[i]->setCaption(row.name);
     txtName[i]->setVisible(false);
     txtName[i]->setBackColor(kInactiveBorder);
     lblName[i]->setBackColor(kInactiveBorder);

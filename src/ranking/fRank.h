@@ -2,8 +2,10 @@
 // The ranking window: the 10 best results, a new result placed among them.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
+#include "table/Module2.h"
 
 namespace qel {
 
@@ -26,6 +28,10 @@ class fRank {
   // Stores the rows as "OK" does when a new result waits in them, without
   // closing the window or starting a game.
   void SaveWaitingResult();
+  // The row of the new result, -1 for none.
+  int NewRow() const;
+  // The new result as it waits for "OK", with the name typed so far.
+  std::optional<RankRow> WaitingRow() const;
 
   // Marks the row of a new result; "OK" finds the row by it.
   static constexpr ui::Colour kNewRowColour = 0x0080FFFF;
@@ -34,6 +40,8 @@ class fRank {
   void CreateControls();
   // Screen row `screen` shows table row `row` of the ranking.
   void ShowTableRow(int screen, int row);
+  // What screen row i holds for "OK": the name in its box, the rest in the labels.
+  RankRow ScreenRow(int i) const;
   void SaveRanking();
 };
 

@@ -13,6 +13,17 @@ namespace ui {
 class Form;
 }
 
+// One row of the ranking: name, emptied columns, play time, date of the result.
+struct RankRow {
+  QString name, cols, time, date;
+  bool operator==(const RankRow&) const = default;
+  // The same result, whatever name was typed for it.
+  bool SameResult(const RankRow& other) const {
+    return cols == other.cols && time == other.time && date == other.date;
+  }
+};
+inline const RankRow kEmptyRankRow{"none", "0", "99:99:99", "0000/00/00 00:00:00"};
+
 struct Module2 {
   // Game state (main window only)
   table::PileCounts PileCount{};   // 0: stock, 1..7: columns
@@ -38,6 +49,12 @@ struct Module2 {
   std::array<QString, 10> RankTime{};
   std::array<QString, 10> RankDate{};
   QString LastPlayerName;
+
+  RankRow RankRowAt(int i) const { return {RankName[i], RankCols[i], RankTime[i], RankDate[i]}; }
+  void SetRankRow(int i, const RankRow& row);
+  // Takes the first row that holds the result out of the table: the rows
+  // below move up, an empty row comes in at the end.
+  void DropRankRow(const RankRow& result);
 };
 
 // The one shared module of the running program.
@@ -53,6 +70,12 @@ struct RankRowKeys {
 };
 RankRowKeys RankKeys(int row);
 inline const QString kLastNameKey = QStringLiteral("norg");
+// Stores row i's four texts, to be written by the next FlushSettings.
+void SaveRankRow(int i, const RankRow& row);
+
+// Reads the ranking table and the last name from the store, as it is now:
+// what another copy of the game stored since is taken in.
+void ReadRanking();
 
 // Start-up: reads the ranking and the last name, loads and shows the main window.
 void Main();

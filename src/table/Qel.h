@@ -2,6 +2,7 @@
 // The main window: the game table.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/controls.h"
 #include "table/Module2.h"
@@ -78,14 +79,19 @@ class Qel {
   void RemoveSelection();
   // Whether (ClearedCols, ElapsedTime) earns a row against row 9 of the ranking.
   bool ResultEntersRanking() const;
-  // Shows the ranking for (ClearedCols, ElapsedTime) when it enters; false
-  // when it doesn't. A result still waiting in the ranking window is stored
-  // first.
+  // Shows the ranking for (ClearedCols, ElapsedTime) when it enters, ranked
+  // against the rows as stored now; false when it doesn't. A result still
+  // waiting in the ranking window is stored first, but for this game's Give
+  // Up row, which the win replaces.
   bool RankResult();
   // No game to give up: "Start" in the place of "Give Up", no deals.
   void ShowIdleControls();
 
  private:
+  // This game's Give Up row, from its placement until the next game starts
+  // or the game's win takes its place: one game holds one row.
+  std::optional<RankRow> GiveUpRow;
+
   void CreateControls();
   void CreateMenus();
   void PickCard(Integer k);

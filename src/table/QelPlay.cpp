@@ -28,6 +28,7 @@ void Qel::startbtn_Click() {
   Startbtn->setVisible(false);
   Timer1.setInterval(1000);
   m.StartTime = rt::Time();
+  GiveUpRow.reset();  // the last game's row is that game's for good
   picTable->SetFocus();
 }
 

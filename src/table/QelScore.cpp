@@ -1,4 +1,6 @@
 // Removal of three cards to the stock, the win, and Give Up.
+#include <utility>
+
 #include "program/Windows.h"
 #include "table/Qel.h"
 #include "table/TableGeometry.h"
@@ -58,11 +60,24 @@ bool Qel::ResultEntersRanking() const {
 }
 
 bool Qel::RankResult() {
-  // The player may have started and finished another game while a result
-  // waited for its "OK": that one is stored as it stands, so that neither is
-  // lost and this one is ranked against it.
-  ConfirmWaitingResult();
+  Module2& m = M();
+  // A win after this game's Give Up takes the Give Up row's place, whether
+  // that row waits in the window or was stored through it.
+  const std::optional<RankRow> giveUp = std::exchange(GiveUpRow, std::nullopt);
+  const std::optional<RankRow> waiting = WaitingResult();
+  const bool giveUpWaits = giveUp && waiting && waiting->SameResult(*giveUp);
+  if (giveUpWaits) {
+    UnloadRank();
+  } else {
+    // The player may have started and finished another game while a result
+    // waited for its "OK": that one is stored as it stands, so that neither
+    // is lost and this one is ranked against it.
+    ConfirmWaitingResult();
+  }
+  ReadRanking();
+  if (giveUp) m.DropRankRow(*giveUp);  // stored: "OK" writes the rows without it
   if (!ResultEntersRanking()) return false;
+  if (giveUpWaits) m.LastPlayerName = waiting->name;  // the name typed so far is offered
   ShowRankForResult();
   return true;
 }
@@ -76,6 +91,7 @@ void Qel::cmdGiveUp_Click() {
     startbtn_Click();
     return;
   }
+  GiveUpRow = WaitingResult();
   // The game is scored but stays live: clock, picks and removals go on.
   ShowIdleControls();
 }
