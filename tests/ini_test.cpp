@@ -17,12 +17,6 @@
 #include "fixture.h"
 #include "platform/runtime.h"
 
-// TEMP printers until fixture has them
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray& s, std::ostream* os) {
-  *os << '"' << s.toPercentEncoding().toStdString() << '"';
-}
-
 namespace qel::test {
 namespace {
 

@@ -900,8 +900,9 @@ TEST_F(Store, SavesKilledAtRandomLeaveTheStoreWhole) {
       waitFor(child);
       if (entries().size() > 4) ++cutShort;
       for (const QString& name : entries()) {
-        if (name.startsWith("qel.ini.qelsave") || name == "qel.ini")
+        if (name.startsWith("qel.ini.qelsave") || name == "qel.ini") {
           EXPECT_FALSE(QFile::permissions(folder() + "/" + name) & others) << name.toStdString();
+        }
       }
     }
     RecordProperty(locks ? "saves_cut_short" : "saves_cut_short_without_locks", cutShort);
