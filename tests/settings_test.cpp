@@ -1,5 +1,6 @@
 // The per-user settings store: defaults, exact keys, texts that survive the
-// file, hand-edited and broken files, and flushes that fail without harm.
+// file, hand-edited and broken files, flushes that fail without harm, and
+// saves that stay whole through kills, crowds, missing locks and power cuts.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -563,8 +564,8 @@ TEST_F(Store, LockedStoreIsLeftAsItWas) {
   }
 }
 
-// Reads are served from the file as last parsed only while it is the same
-// file: one rewritten in place, replaced or removed is read anew.
+// Outside a snapshot each read takes the file as it is now: one rewritten in
+// place, replaced or removed is read anew.
 TEST_F(Store, ReadsFollowTheFileBetweenCalls) {
   writeFile("[data]\nn%200=Hanako\n");
   EXPECT_EQ(get("n 0"), "Hanako");
