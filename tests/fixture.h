@@ -152,13 +152,17 @@ inline std::vector<RankRow> tenRows(std::vector<RankRow> rows) {
 // read these rows leaves it (empty rows after them). On a store that can't
 // be written the rows wait to be written, as after a failed save, and are
 // read as stored.
+// Stores ten rows as a confirmation does (with whatever else waits to be
+// written); false when the save fails.
+inline bool storeRanking(const std::vector<RankRow>& rows) {
+  const std::vector<RankRow> all = tenRows(rows);
+  for (int i = 0; i <= 9; ++i) SaveRankRow(i, all[static_cast<size_t>(i)]);
+  return rt::FlushSettings(kStoreApp);
+}
 inline void setRanking(const std::vector<RankRow>& rows) {
   const std::vector<RankRow> all = tenRows(rows);
-  for (int i = 0; i <= 9; ++i) {
-    M().SetRankRow(i, all[static_cast<size_t>(i)]);
-    SaveRankRow(i, all[static_cast<size_t>(i)]);
-  }
-  rt::FlushSettings(kStoreApp);
+  for (int i = 0; i <= 9; ++i) M().SetRankRow(i, all[static_cast<size_t>(i)]);
+  storeRanking(rows);
 }
 // The ten rows as the store holds them.
 inline std::vector<RankRow> storedRanking() {

@@ -692,10 +692,8 @@ TEST_F(ResultWhileOpen, AWaitingResultIsStoredBeforeTheNextOne) {
 // Another copy of the game confirms its ranking window: the store gets these
 // rows and this name, while this copy's table stays as it was.
 void anotherCopyStores(const std::vector<Row>& rows, const QString& name) {
-  const std::vector<Row> all = tenRows(rows);
-  for (int i = 0; i <= 9; ++i) SaveRankRow(i, all[size_t(i)]);
   rt::SaveSetting(kStoreApp, kStoreSection, kLastNameKey, name);
-  ASSERT_TRUE(rt::FlushSettings(kStoreApp));
+  ASSERT_TRUE(storeRanking(rows));
 }
 
 using TwoCopies = RankFixture;
